@@ -1,0 +1,41 @@
+// The hash service: one numeric hash type for MD2, MD4, MD5 and Adler-32,
+// streaming over a caller-owned context and whole-file hashing.
+// Every operation reports failure through its result; nothing throws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Hash types.
+inline constexpr int32_t HashTypeMD2 = 257;
+inline constexpr int32_t HashTypeMD4 = 258;
+inline constexpr int32_t HashTypeMD5 = 259;
+inline constexpr int32_t HashTypeAdler32 = 262;
+
+// Error codes; HashErrorText gives their texts.
+inline constexpr int32_t HashErrNone = 0;
+inline constexpr int32_t HashErrUnknownType = 1;
+inline constexpr int32_t HashErrNilContext = 2;
+inline constexpr int32_t HashErrInvalidContext = 3;
+inline constexpr int32_t HashErrRead = 4;
+inline constexpr int32_t HashErrOpen = 5;
+inline constexpr int32_t HashErrTestFailed = 6;
+
+// Clear to zero before the first HashInit. WorkState is owned by the service
+// from HashInit until HashFinal releases it.
+struct THashContext {
+    void* WorkState;
+    int32_t HashType;
+};
+
+int32_t HashInit(THashContext* Context, int32_t HashType);
+int32_t HashUpdate(THashContext* Context, const void* Data, int32_t Count);
+int32_t HashFinal(THashContext* Context, std::string& Digest);
+
+// Low 32 bits of the file's size, or -1 when the file cannot be opened.
+int32_t HashFileSize(const std::string& FileName);
+// Feeds bytes [Start, End) of the file into the context; End - Start is taken as unsigned.
+bool HashFilePart(THashContext* Context, const std::string& FileName, int32_t Start, int32_t End);
+int32_t HashFile(int32_t HashType, const std::string& FileName, std::string& Digest);
+
+void HashErrorText(int32_t Code, std::string& Text);
