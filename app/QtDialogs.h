@@ -1,0 +1,13 @@
+// The dialogs as the user sees them: Qt's file dialogs and message boxes.
+#pragma once
+
+#include "Dialogs.h"
+
+class QtDialogs final : public Dialogs {
+public:
+    std::optional<QString> ChooseFolder(const QString& Title) override;
+    std::optional<QString> OpenCheckfile(const QString& InitialFolder,
+                                         const QString& LastFileName) override;
+    void ShowMessage(const QString& Text) override;
+    void ShowError(const QString& Text) override;
+};

@@ -1,0 +1,69 @@
+// The main window: the three pages, the status line and the Abort button, the state
+// kept between operations, and the control rules while an operation runs.
+#pragma once
+
+#include "TMemoView.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class Dialogs;
+class QPlainTextEdit;
+
+namespace Ui {
+class TForm1;
+}
+
+// The folder of the program's own executable, with a trailing '/'.
+QString ProgramFolder();
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // OwnFolder is where the program lies: the first folder to scan, and the
+    // place where a checkfile starts the automatic check.
+    explicit TForm1(Dialogs& TheDialogs, const QString& OwnFolder = ProgramFolder(),
+                    QWidget* Parent = nullptr);
+    ~TForm1() override;
+
+    enum class TOperation { Make, Check };
+
+    // An operation starts by clearing the abort flag and disabling every control but
+    // Abort that could start or disturb another one; RestoreControls puts them back
+    // and must follow on every path out of the operation.
+    void BeginOperation(TOperation Operation);
+    void RestoreControls();
+
+    const std::string& Folder() const { return FFolder; }
+    bool AbortRequested() const { return FAbort; }
+    bool AutoCheck() const { return FAutoCheck; }
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private slots:
+    void ButtonScanFolderClick();
+    void ButtonGoClick();
+    void ButtonFindCheckFileClick();
+    void ButtonAbortClick();
+    void ApplicationEvents1Idle();
+
+private:
+    void FormCreate(const QString& OwnFolder);
+    void SetFolder(const QString& Folder);
+    QList<QWidget*> ControlsLockedBy(TOperation Operation) const;
+    TMemoView ViewOn(QPlainTextEdit& Memo);
+
+    std::unique_ptr<Ui::TForm1> ui;
+    Dialogs& FDialogs;
+    std::string FFolder;
+    bool FAbort = false;
+    bool FAutoCheck = false;
+    std::optional<TOperation> FRunning;
+    bool FCloseRequested = false;
+};

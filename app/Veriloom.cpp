@@ -1,0 +1,20 @@
+// Starts Veriloom: the application titled "Veriloom" and its one window.
+#include "ApplicationTitle.h"
+#include "QtDialogs.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char* argv[])
+{
+    QApplication Application(argc, argv);
+    QApplication::setApplicationDisplayName(QString::fromUtf8(ApplicationTitle));
+    QApplication::setDesktopFileName(QStringLiteral("veriloom"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/veriloom.png")));
+
+    QtDialogs Dialogs;
+    TForm1 Form1(Dialogs);
+    Form1.show();
+    return QApplication::exec();
+}
