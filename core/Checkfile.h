@@ -1,0 +1,66 @@
+// The checkfile: three comment lines, then one record per file, the 32-digit MD5 sum,
+// a vertical bar and the file's path below the described folder with '\' between
+// folders. Every line ends in CR LF; bytes are written exactly as the names are held.
+#pragma once
+
+#include "CheckFileName.h"
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+#include <vector>
+
+inline constexpr char ProductWebAddress[] = "https://veriloom.example.org/";
+inline constexpr std::size_t MaxRelativePathLength = 10000;
+
+// One scanned file: its full path ('/' between folders) and its MD5 digest text.
+struct TMD5Node {
+    std::string FileName;
+    std::string MD5Sum;
+};
+using TMD5NodeArray = std::vector<TMD5Node>;
+
+// Writes Folder/CheckFileName for the nodes, which all lie below Folder. The new file is
+// complete and on disk before it replaces an old one; on failure the old one is left as
+// it was, nothing else remains, and ErrorText holds the "Cannot create file" message.
+// When is the generation time shown in the header, in local time.
+bool WriteCheckfile(const std::string& Folder, const std::string& VersionText, std::time_t When,
+                    const TMD5NodeArray& Nodes, std::string& ErrorText);
+
+struct TCheckfileRecord {
+    std::string ExpectedSum;  // the first 32 characters, as they stand
+    std::string RelativePath; // as written, separators included, at most MaxRelativePathLength
+};
+
+// Reads a checkfile record by record with bounded memory, whatever its size or line
+// lengths. While open, the file is held under a shared lock so that cooperating
+// writers keep out.
+class TCheckfileReader {
+public:
+    enum class TStep { Record, End, Failed };
+
+    TCheckfileReader() = default;
+    TCheckfileReader(const TCheckfileReader&) = delete;
+    TCheckfileReader& operator=(const TCheckfileReader&) = delete;
+    ~TCheckfileReader();
+
+    // Refuses anything but a regular file and a file under another's exclusive lock,
+    // without waiting. On failure ErrorText holds the "Cannot open file" message.
+    bool Open(const std::string& Path, std::string& ErrorText);
+    // The next line that is a record; lines that are not are skipped silently.
+    TStep Next(TCheckfileRecord& Record, std::string& ErrorText);
+
+private:
+    bool NextLine(); // into Line; false at the end of the text or on a read error
+    bool Fail(const std::string& Description, std::string& ErrorText);
+
+    int Fd = -1;
+    std::string Path;
+    std::vector<char> Buffer;
+    std::size_t Pos = 0;
+    std::size_t Len = 0;
+    bool Ended = false;
+    bool SkipLineFeed = false;
+    int ReadError = 0;
+    std::string Line;
+};
