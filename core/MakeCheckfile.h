@@ -1,0 +1,40 @@
+// Making a checkfile: the walk of a folder tree and writing what it found.
+#pragma once
+
+#include "Checkfile.h"
+#include "FileHashing.h"
+#include "OperationView.h"
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+inline constexpr char NoFilesText[] = "No files to work with!";
+
+// Walks Folder (given without a trailing '/') and its subfolders depth-first in the file
+// system's order, listing folders and files in the view and appending every file hashed
+// successfully to Nodes. Hidden entries and anything neither file nor folder are left out;
+// links are followed, but a folder already open on the current path is not entered again.
+// An abort asked for through the view empties Nodes.
+void ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, OperationView& View,
+                const FileHashFunction& HashOneFile = HashFileMD5);
+
+enum class TMakeResult { Aborted, NoFiles, Written, WriteFailed };
+
+struct TMakeOutcome {
+    TMakeResult Result;
+    // NoFiles: NoFilesText for the message box. Written: the completion line, to add once
+    // the controls are back. WriteFailed: the error box text. Aborted: empty.
+    std::string Text;
+};
+
+struct TMakeSettings {
+    std::string VersionText;
+    std::function<std::time_t()> Clock = [] { return std::time(nullptr); };
+    FileHashFunction HashOneFile = HashFileMD5;
+};
+
+// Walks Folder and writes Folder/CheckFileName. A trailing '/' is removed from Folder
+// for good. The caller clears its lines and its abort flag before, and puts its controls
+// and idle status back after.
+TMakeOutcome MakeCheckfile(std::string& Folder, const TMakeSettings& Settings, OperationView& View);
