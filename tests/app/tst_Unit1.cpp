@@ -2,11 +2,13 @@
 #include "Unit1.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -200,6 +202,38 @@ private slots:
                 QVERIFY2(Other == Child || !Other->geometry().intersects(Child->geometry()),
                          qPrintable(Name + QStringLiteral(" and ") + Other->objectName()));
         }
+    }
+
+    void tabGoesThroughTheShownPageInOrder_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("make") << QByteArray("TabSheetMake")
+                              << QStringList{"ButtonScanFolder", "ButtonGo", "MemoMake"};
+        QTest::newRow("check") << QByteArray("TabSheetCheck")
+                               << QStringList{"ButtonFindCheckFile", "MemoCheck"};
+    }
+    void tabGoesThroughTheShownPageInOrder()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QStringList, order);
+        TForm1 Form(FAnswers, FProgramFolder.path());
+        auto* Pages = Control<QTabWidget>(Form, "PageControl1");
+        Pages->setCurrentWidget(Control(Form, page.constData()));
+        Form.show();
+        Form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Form));
+        Pages->setFocus();
+
+        QStringList Visited;
+        for (qsizetype Step = 0; Step < order.size(); ++Step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            Visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(Visited, order);
+        // Abort is disabled while idle, so the next stop is the page control again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Pages->tabBar());
     }
 
     void takesTheProgramFolderWithATrailingSlash_data()
