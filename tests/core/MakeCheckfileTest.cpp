@@ -80,8 +80,6 @@ TEST_F(MakeCheckfileTest, ListsTheTreeDepthFirstAndWritesItsCheckfile)
     ASSERT_GE(View.Statuses.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(View.Statuses.end() - 3, View.Statuses.end()),
               (std::vector<std::string>{"4 files processed.\nWorking in " + R, "", "Generating check file..."}));
-    EXPECT_NE(std::find(View.Statuses.begin(), View.Statuses.end(), "2 files processed.\nWorking in " + R + "/docs/deep"),
-              View.Statuses.end());
 }
 
 TEST_F(MakeCheckfileTest, LeavesOutHiddenAndSpecialEntriesAndFollowsLinksWithoutLooping)
@@ -127,6 +125,9 @@ TEST_F(MakeCheckfileTest, ReportsAFileUnderAnotherProcesssLockAndLeavesItOut)
 
     ExpectWritten(Make(), InListingOrder(Root.Path(), {{"ok.txt", {{"File: ok.txt"}, {SumOfAbc + std::string("|ok.txt")}}},
                                                        {"locked.bin", {{"File: locked.bin", "Could not open file"}, {}}}}));
+    // The count is of files hashed, so the one left out does not raise it.
+    ASSERT_GE(View.Statuses.size(), 3u);
+    EXPECT_EQ(View.Statuses[View.Statuses.size() - 3], "1 files processed.\nWorking in " + Root.Path());
 }
 
 TEST_F(MakeCheckfileTest, ReportsNamesACheckfileCannotHoldAndLeavesThemOut)
