@@ -39,3 +39,12 @@ bool HashFilePart(THashContext* Context, const std::string& FileName, int32_t St
 int32_t HashFile(int32_t HashType, const std::string& FileName, std::string& Digest);
 
 void HashErrorText(int32_t Code, std::string& Text);
+
+// Called while a file is hashed, at most once per 64 KiB read; returning false
+// stops the hashing, which then reports HashErrRead.
+typedef bool (*THashProgress)(void* UserData, uint64_t BytesDone, uint64_t BytesTotal);
+
+// HashFile with a progress callback (none when Progress is null). Both hash files of
+// any size in full.
+int32_t HashFileWithProgress(int32_t HashType, const std::string& FileName, std::string& Digest,
+                             THashProgress Progress, void* UserData);

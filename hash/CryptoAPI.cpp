@@ -1,0 +1,231 @@
+#include "CryptoAPI.h"
+
+#include <cstddef>
+
+#include "Adler.h"
+#include "FileAccess.h"
+#include "MD.h"
+
+namespace {
+
+constexpr size_t ReadBlockSize = 4096;
+constexpr uint64_t ProgressInterval = 64 * 1024;
+
+bool IsKnownHashType(int32_t HashType)
+{
+    return HashType == HashTypeMD2 || HashType == HashTypeMD4 || HashType == HashTypeMD5
+        || HashType == HashTypeAdler32;
+}
+
+void ReleaseWorkState(THashContext& Context)
+{
+    switch (Context.HashType) {
+    case HashTypeMD2:
+        delete static_cast<TMD2Context*>(Context.WorkState);
+        break;
+    case HashTypeMD4:
+    case HashTypeMD5:
+        delete static_cast<TMDContext*>(Context.WorkState);
+        break;
+    case HashTypeAdler32:
+        delete static_cast<uint32_t*>(Context.WorkState);
+        break;
+    }
+    Context.WorkState = nullptr;
+}
+
+// Feeds Wanted bytes from the file's current position into the live Context. False
+// when the file ends first, a read fails or Progress asks to stop.
+bool FeedFile(THashContext* Context, TReadOnlyFile& File, uint64_t Wanted, THashProgress Progress,
+              void* UserData)
+{
+    uint8_t Buffer[ReadBlockSize];
+    uint64_t Done = 0;
+    uint64_t NextReport = ProgressInterval;
+    for (;;) {
+        const int64_t Got = File.Read(Buffer, sizeof Buffer);
+        if (Got < 0)
+            return false;
+        if (Got == 0)
+            return Done == Wanted;
+        const auto Bytes = static_cast<uint64_t>(Got);
+        // A file that grew since it was measured is hashed over its measured size only.
+        if (Done + Bytes >= Wanted) {
+            HashUpdate(Context, Buffer, static_cast<int32_t>(Wanted - Done));
+            return true;
+        }
+        HashUpdate(Context, Buffer, static_cast<int32_t>(Bytes));
+        Done += Bytes;
+        if (Progress != nullptr && Done >= NextReport) {
+            if (!Progress(UserData, Done, Wanted))
+                return false;
+            NextReport = Done + ProgressInterval;
+        }
+    }
+}
+
+} // namespace
+
+int32_t HashInit(THashContext* Context, int32_t HashType)
+{
+    if (Context == nullptr)
+        return HashErrNilContext;
+    // Starting over a live context would lose its working state.
+    if (Context->WorkState != nullptr)
+        return HashErrInvalidContext;
+    Context->HashType = HashType;
+    switch (HashType) {
+    case HashTypeMD2: {
+        auto* State = new TMD2Context;
+        MD2Init(*State);
+        Context->WorkState = State;
+        break;
+    }
+    case HashTypeMD4:
+    case HashTypeMD5: {
+        auto* State = new TMDContext;
+        MDInit(*State);
+        Context->WorkState = State;
+        break;
+    }
+    case HashTypeAdler32: {
+        auto* State = new uint32_t;
+        Adler32Init(*State);
+        Context->WorkState = State;
+        break;
+    }
+    default:
+        return HashErrUnknownType;
+    }
+    return HashErrNone;
+}
+
+int32_t HashUpdate(THashContext* Context, const void* Data, int32_t Count)
+{
+    if (Context == nullptr)
+        return HashErrNilContext;
+    if (Context->WorkState == nullptr)
+        return HashErrInvalidContext;
+    // A negative count, or bytes promised behind a null pointer, cannot be absorbed.
+    if (Count < 0 || (Count > 0 && Data == nullptr))
+        return HashErrInvalidContext;
+    const auto Bytes = static_cast<uint32_t>(Count);
+    switch (Context->HashType) {
+    case HashTypeMD2:
+        MD2Update(*static_cast<TMD2Context*>(Context->WorkState), Data, Bytes);
+        break;
+    case HashTypeMD4:
+        MDUpdate(*static_cast<TMDContext*>(Context->WorkState), Data, Bytes, MD4Transform);
+        break;
+    case HashTypeMD5:
+        MDUpdate(*static_cast<TMDContext*>(Context->WorkState), Data, Bytes, MD5Transform);
+        break;
+    case HashTypeAdler32:
+        Adler32Update(*static_cast<uint32_t*>(Context->WorkState), Data, Bytes);
+        break;
+    default:
+        return HashErrUnknownType;
+    }
+    return HashErrNone;
+}
+
+int32_t HashFinal(THashContext* Context, std::string& Digest)
+{
+    if (Context == nullptr)
+        return HashErrNilContext;
+    if (!IsKnownHashType(Context->HashType))
+        return HashErrUnknownType;
+    if (Context->WorkState == nullptr)
+        return HashErrInvalidContext;
+    std::string Text;
+    switch (Context->HashType) {
+    case HashTypeMD2:
+        MD2Final(*static_cast<TMD2Context*>(Context->WorkState), Text);
+        break;
+    case HashTypeMD4:
+        MDFinal(*static_cast<TMDContext*>(Context->WorkState), MD4Transform, Text);
+        break;
+    case HashTypeMD5:
+        MDFinal(*static_cast<TMDContext*>(Context->WorkState), MD5Transform, Text);
+        break;
+    case HashTypeAdler32:
+        Adler32Final(*static_cast<uint32_t*>(Context->WorkState), Text);
+        break;
+    }
+    Digest = Text;
+    ReleaseWorkState(*Context);
+    return HashErrNone;
+}
+
+int32_t HashFileSize(const std::string& FileName)
+{
+    TReadOnlyFile File(FileName);
+    if (!File.IsOpen())
+        return -1;
+    return static_cast<int32_t>(static_cast<uint32_t>(File.Size()));
+}
+
+bool HashFilePart(THashContext* Context, const std::string& FileName, int32_t Start, int32_t End)
+{
+    // Without a live context nothing could be fed, so success would be a lie.
+    if (Context == nullptr || Context->WorkState == nullptr)
+        return false;
+    TReadOnlyFile File(FileName);
+    if (!File.IsOpen() || !File.Seek(Start))
+        return false;
+    const uint32_t Wanted = static_cast<uint32_t>(End) - static_cast<uint32_t>(Start);
+    return FeedFile(Context, File, Wanted, nullptr, nullptr);
+}
+
+int32_t HashFileWithProgress(int32_t HashType, const std::string& FileName, std::string& Digest,
+                             THashProgress Progress, void* UserData)
+{
+    // One open serves both the size and the contents, so the size is the full 64-bit one.
+    TReadOnlyFile File(FileName);
+    if (!File.IsOpen())
+        return HashErrOpen;
+    THashContext Context{};
+    const int32_t Code = HashInit(&Context, HashType);
+    if (Code != HashErrNone)
+        return Code;
+    if (!FeedFile(&Context, File, File.Size(), Progress, UserData)) {
+        ReleaseWorkState(Context);
+        return HashErrRead;
+    }
+    return HashFinal(&Context, Digest);
+}
+
+int32_t HashFile(int32_t HashType, const std::string& FileName, std::string& Digest)
+{
+    return HashFileWithProgress(HashType, FileName, Digest, nullptr, nullptr);
+}
+
+void HashErrorText(int32_t Code, std::string& Text)
+{
+    switch (Code) {
+    case HashErrNone:
+        Text = "No error";
+        break;
+    case HashErrUnknownType:
+        Text = "Unknown hash type";
+        break;
+    case HashErrNilContext:
+        Text = "Hash context is null";
+        break;
+    case HashErrInvalidContext:
+        Text = "Invalid hash context";
+        break;
+    case HashErrRead:
+        Text = "Could not read file";
+        break;
+    case HashErrOpen:
+        Text = "Could not open file";
+        break;
+    case HashErrTestFailed:
+        Text = "Hash test failed";
+        break;
+    default:
+        Text = "Unknown error";
+        break;
+    }
+}

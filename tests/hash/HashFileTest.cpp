@@ -1,0 +1,248 @@
+// Whole-file and file-range hashing through the service.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CryptoAPI.h"
+#include "HashTestSupport.h"
+
+namespace {
+
+const std::string EmptyMD5 = "d41d8cd98f00b204e9800998ecf8427e";
+const int32_t AllTypes[] = {HashTypeMD2, HashTypeMD4, HashTypeMD5, HashTypeAdler32};
+
+// Bytes that differ from block to block, so a block read twice or skipped shows.
+std::string Pattern(size_t Size)
+{
+    std::string Bytes(Size, '\0');
+    for (size_t I = 0; I < Size; ++I)
+        Bytes[I] = static_cast<char>((I * 131) ^ (I >> 12));
+    return Bytes;
+}
+
+class HashFileTest : public ::testing::Test {
+protected:
+    TTempFolder Folder;
+};
+
+TEST_F(HashFileTest, EmptyFileGivesTheDigestOfNoInput)
+{
+    std::string Digest;
+    const std::string Path = Folder.Write("empty", "");
+    EXPECT_EQ(HashFile(HashTypeMD5, Path, Digest), HashErrNone);
+    EXPECT_EQ(Digest, EmptyMD5);
+    EXPECT_EQ(HashFile(HashTypeAdler32, Path, Digest), HashErrNone);
+    EXPECT_EQ(Digest, "00000001");
+    EXPECT_EQ(HashFileSize(Path), 0);
+}
+
+TEST_F(HashFileTest, FileDigestEqualsTheDigestOfItsBytes)
+{
+    // Sizes around the 4096-byte read block.
+    for (const size_t Size : {1, 4095, 4096, 4097, 3 * 4096 + 100}) {
+        const std::string Contents = Pattern(Size);
+        const std::string Path = Folder.Write("data", Contents);
+        EXPECT_EQ(HashFileSize(Path), static_cast<int32_t>(Size));
+        for (const int32_t HashType : AllTypes) {
+            std::string Digest;
+            EXPECT_EQ(HashFile(HashType, Path, Digest), HashErrNone);
+            EXPECT_EQ(Digest, DigestOf(HashType, Contents)) << "type " << HashType << ", " << Size << " bytes";
+        }
+    }
+}
+
+TEST_F(HashFileTest, WhatIsNoRegularFileIsRefusedAtOnce)
+{
+    std::filesystem::create_directory(Folder.Path("folder"));
+    // Opening a FIFO without a writer would block unless the open is non-blocking.
+    ASSERT_EQ(mkfifo(Folder.Path("fifo").c_str(), 0600), 0);
+    for (const std::string& Path : {Folder.Path("missing"), Folder.Path("folder"), Folder.Path("fifo"),
+                                    std::string("/dev/null")}) {
+        std::string Digest = "untouched";
+        EXPECT_EQ(HashFile(HashTypeMD5, Path, Digest), HashErrOpen) << Path;
+        EXPECT_EQ(Digest, "untouched");
+        EXPECT_EQ(HashFileSize(Path), -1) << Path;
+        THashContext Context{};
+        ASSERT_EQ(HashInit(&Context, HashTypeMD5), HashErrNone);
+        EXPECT_FALSE(HashFilePart(&Context, Path, 0, 0)) << Path;
+        EXPECT_EQ(HashFinal(&Context, Digest), HashErrNone);
+    }
+}
+
+TEST_F(HashFileTest, FileUnderAnotherProcessesExclusiveLockCannotBeOpened)
+{
+    const std::string Path = Folder.Write("locked", "abc");
+    int Ready[2];
+    int Release[2];
+    ASSERT_EQ(pipe(Ready), 0);
+    ASSERT_EQ(pipe(Release), 0);
+    const pid_t Child = fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        close(Release[1]);
+        const int Descriptor = open(Path.c_str(), O_RDONLY);
+        char Byte = flock(Descriptor, LOCK_EX) == 0 ? 'L' : 'E';
+        if (write(Ready[1], &Byte, 1) == 1)
+            while (read(Release[0], &Byte, 1) > 0) {
+            } // holds the lock until the parent closes its end
+        _exit(0);
+    }
+    close(Ready[1]);
+    close(Release[0]);
+    char Byte = 0;
+    EXPECT_EQ(read(Ready[0], &Byte, 1), 1);
+    EXPECT_EQ(Byte, 'L') << "the child could not lock the file";
+
+    std::string Digest;
+    EXPECT_EQ(HashFile(HashTypeMD5, Path, Digest), HashErrOpen);
+    EXPECT_EQ(HashFileSize(Path), -1);
+
+    close(Release[1]);
+    close(Ready[0]);
+    ASSERT_EQ(waitpid(Child, nullptr, 0), Child);
+    EXPECT_EQ(HashFile(HashTypeMD5, Path, Digest), HashErrNone);
+    EXPECT_EQ(Digest, "900150983cd24fb0d6963f7d28e17f72");
+}
+
+TEST_F(HashFileTest, UnknownTypeIsReportedOnlyForAFileThatOpens)
+{
+    std::string Digest;
+    EXPECT_EQ(HashFile(260, Folder.Write("abc", "abc"), Digest), HashErrUnknownType);
+    EXPECT_EQ(HashFile(260, Folder.Path("missing"), Digest), HashErrOpen);
+}
+
+TEST_F(HashFileTest, PartFeedsExactlyTheRange)
+{
+    const std::string Contents = Pattern(3 * 4096);
+    const std::string Path = Folder.Write("data", Contents);
+    const struct {
+        int32_t Start;
+        int32_t End;
+    } Ranges[] = {{0, 3 * 4096}, {2, 5}, {4000, 9000}, {4096, 8192}, {3 * 4096 - 1, 3 * 4096}};
+    for (const auto& Range : Ranges) {
+        THashContext Context{};
+        std::string Digest;
+        ASSERT_EQ(HashInit(&Context, HashTypeMD5), HashErrNone);
+        EXPECT_TRUE(HashFilePart(&Context, Path, Range.Start, Range.End));
+        ASSERT_EQ(HashFinal(&Context, Digest), HashErrNone);
+        EXPECT_EQ(Digest, DigestOf(HashTypeMD5, std::string_view(Contents).substr(Range.Start, Range.End - Range.Start)))
+            << Range.Start << " to " << Range.End;
+    }
+}
+
+TEST_F(HashFileTest, PartOfEqualStartAndEndFeedsNothing)
+{
+    const std::string Path = Folder.Write("data", Pattern(5000));
+    // Even a start beyond the end of the file.
+    for (const int32_t Position : {0, 7, 4096, 5000, 100000}) {
+        THashContext Context{};
+        std::string Digest;
+        ASSERT_EQ(HashInit(&Context, HashTypeMD5), HashErrNone);
+        EXPECT_TRUE(HashFilePart(&Context, Path, Position, Position)) << Position;
+        ASSERT_EQ(HashFinal(&Context, Digest), HashErrNone);
+        EXPECT_EQ(Digest, EmptyMD5) << Position;
+    }
+}
+
+TEST_F(HashFileTest, PartFailsForRangesTheFileCannotGive)
+{
+    const std::string Path = Folder.Write("data", Pattern(5000));
+    const struct {
+        int32_t Start;
+        int32_t End;
+    } Ranges[] = {{0, 5001}, {4999, 6000}, {6000, 6001}, {-1, 10}};
+    for (const auto& Range : Ranges) {
+        THashContext Context{};
+        std::string Digest;
+        ASSERT_EQ(HashInit(&Context, HashTypeMD5), HashErrNone);
+        EXPECT_FALSE(HashFilePart(&Context, Path, Range.Start, Range.End)) << Range.Start << " to " << Range.End;
+        EXPECT_EQ(HashFinal(&Context, Digest), HashErrNone);
+    }
+}
+
+TEST_F(HashFileTest, PartNeedsALiveContext)
+{
+    const std::string Path = Folder.Write("data", "abc");
+    THashContext Cleared{};
+    EXPECT_FALSE(HashFilePart(nullptr, Path, 0, 3));
+    EXPECT_FALSE(HashFilePart(&Cleared, Path, 0, 3));
+    EXPECT_FALSE(HashFilePart(&Cleared, Path, 0, 0));
+}
+
+struct TProgressLog {
+    std::vector<uint64_t> Done;
+    uint64_t Total = 0;
+    bool Continue = true;
+    std::function<void()> OnCall;
+};
+
+bool LogProgress(void* UserData, uint64_t BytesDone, uint64_t BytesTotal)
+{
+    auto& Log = *static_cast<TProgressLog*>(UserData);
+    Log.Done.push_back(BytesDone);
+    Log.Total = BytesTotal;
+    if (Log.OnCall)
+        Log.OnCall();
+    return Log.Continue;
+}
+
+TEST_F(HashFileTest, ProgressIsReportedEvery64KiBAtMost)
+{
+    const std::string Contents = Pattern(300 * 1024 + 5);
+    const std::string Path = Folder.Write("data", Contents);
+    TProgressLog Log;
+    std::string Digest;
+    EXPECT_EQ(HashFileWithProgress(HashTypeMD5, Path, Digest, LogProgress, &Log), HashErrNone);
+    EXPECT_EQ(Digest, DigestOf(HashTypeMD5, Contents));
+    ASSERT_FALSE(Log.Done.empty());
+    EXPECT_EQ(Log.Total, Contents.size());
+    uint64_t Previous = 0;
+    for (const uint64_t Done : Log.Done) {
+        EXPECT_GE(Done, Previous + 64 * 1024);
+        EXPECT_LE(Done, Contents.size());
+        Previous = Done;
+    }
+}
+
+TEST_F(HashFileTest, ProgressCanStopTheHashing)
+{
+    const std::string Path = Folder.Write("data", Pattern(300 * 1024));
+    TProgressLog Log;
+    Log.Continue = false;
+    std::string Digest = "untouched";
+    EXPECT_EQ(HashFileWithProgress(HashTypeMD5, Path, Digest, LogProgress, &Log), HashErrRead);
+    EXPECT_EQ(Log.Done.size(), 1u);
+    EXPECT_EQ(Digest, "untouched");
+}
+
+TEST_F(HashFileTest, FileThatShrinksWhileHashedCannotBeRead)
+{
+    const std::string Path = Folder.Write("data", Pattern(300 * 1024));
+    TProgressLog Log;
+    Log.OnCall = [&] { std::filesystem::resize_file(Path, 1000); };
+    std::string Digest = "untouched";
+    EXPECT_EQ(HashFileWithProgress(HashTypeMD5, Path, Digest, LogProgress, &Log), HashErrRead);
+    EXPECT_EQ(Digest, "untouched");
+}
+
+TEST_F(HashFileTest, FileThatGrowsWhileHashedIsHashedOverItsFirstSize)
+{
+    const std::string Contents = Pattern(300 * 1024);
+    const std::string Path = Folder.Write("data", Contents);
+    TProgressLog Log;
+    Log.OnCall = [&] { std::filesystem::resize_file(Path, Contents.size() + 10000); };
+    std::string Digest;
+    EXPECT_EQ(HashFileWithProgress(HashTypeMD5, Path, Digest, LogProgress, &Log), HashErrNone);
+    EXPECT_EQ(Digest, DigestOf(HashTypeMD5, Contents));
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#include "HashTestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "CryptoAPI.h"
+
+std::string DigestOf(int32_t HashType, std::string_view Message, size_t FirstPiece, size_t PieceSize)
+{
+    THashContext Context{};
+    EXPECT_EQ(HashInit(&Context, HashType), HashErrNone);
+    size_t Offset = std::min(FirstPiece, Message.size());
+    if (Offset > 0) {
+        EXPECT_EQ(HashUpdate(&Context, Message.data(), static_cast<int32_t>(Offset)), HashErrNone);
+    }
+    while (Offset < Message.size()) {
+        const size_t Left = Message.size() - Offset;
+        const size_t Piece = PieceSize == 0 ? Left : std::min(PieceSize, Left);
+        EXPECT_EQ(HashUpdate(&Context, Message.data() + Offset, static_cast<int32_t>(Piece)), HashErrNone);
+        Offset += Piece;
+    }
+    std::string Digest;
+    EXPECT_EQ(HashFinal(&Context, Digest), HashErrNone);
+    return Digest;
+}
+
+std::string Repeat(std::string_view Text, size_t Times)
+{
+    std::string Result;
+    Result.reserve(Text.size() * Times);
+    for (size_t I = 0; I < Times; ++I)
+        Result += Text;
+    return Result;
+}
+
+TTempFolder::TTempFolder()
+{
+    const char* Base = std::getenv("TMPDIR");
+    std::string Template = std::string(Base != nullptr && *Base != '\0' ? Base : "/tmp") + "/veriloom-hash-XXXXXX";
+    if (mkdtemp(Template.data()) == nullptr)
+        ADD_FAILURE() << "cannot create a temporary folder from " << Template;
+    FPath = Template;
+}
+
+TTempFolder::~TTempFolder()
+{
+    std::error_code Ignored;
+    std::filesystem::remove_all(FPath, Ignored);
+}
+
+std::string TTempFolder::Path(std::string_view Name) const
+{
+    return FPath + "/" + std::string(Name);
+}
+
+std::string TTempFolder::Write(std::string_view Name, std::string_view Contents) const
+{
+    const std::string FilePath = Path(Name);
+    std::ofstream Out(FilePath, std::ios::binary | std::ios::trunc);
+    Out.write(Contents.data(), static_cast<std::streamsize>(Contents.size()));
+    EXPECT_TRUE(Out.good()) << "cannot write " << FilePath;
+    return FilePath;
+}

@@ -1,0 +1,61 @@
+// A file beyond the 32-bit sizes of the original interface, compared with md5sum.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "CryptoAPI.h"
+#include "HashTestSupport.h"
+
+namespace {
+
+constexpr uint64_t GiB = uint64_t(1) << 30;
+
+std::string Md5sumOf(const std::string& Path)
+{
+    const std::string Command = "md5sum < '" + Path + "'";
+    FILE* Pipe = popen(Command.c_str(), "r");
+    if (Pipe == nullptr)
+        return "md5sum did not start";
+    char Sum[33] = {};
+    const size_t Got = fread(Sum, 1, 32, Pipe);
+    pclose(Pipe);
+    return std::string(Sum, Got);
+}
+
+bool WriteAt(int Descriptor, std::string_view Bytes, uint64_t Offset)
+{
+    return pwrite(Descriptor, Bytes.data(), Bytes.size(), static_cast<off_t>(Offset))
+        == static_cast<ssize_t>(Bytes.size());
+}
+
+TEST(LargeFile, SparseFileOfMoreThan4GiBIsHashedInFull)
+{
+    TTempFolder Folder;
+    const std::string Path = Folder.Path("sparse");
+    const uint64_t Tail = 3 * 4096 + 123;
+    const uint64_t Size = 4 * GiB + Tail;
+    // A hole with marks at the start, across the 4 GiB line and at the very end, so
+    // that a size or an offset cut to 32 bits changes the digest.
+    const int Descriptor = open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(Descriptor, 0);
+    const bool Written = ftruncate(Descriptor, static_cast<off_t>(Size)) == 0 && WriteAt(Descriptor, "start", 100)
+        && WriteAt(Descriptor, "across", 4 * GiB - 3) && WriteAt(Descriptor, "end", Size - 3);
+    close(Descriptor);
+    ASSERT_TRUE(Written) << "cannot make the sparse file";
+
+    std::string Digest;
+    EXPECT_EQ(HashFile(HashTypeMD5, Path, Digest), HashErrNone);
+    EXPECT_EQ(Digest, Md5sumOf(Path));
+
+    // The 32-bit size keeps only the low bits; from 2 GiB to 4 GiB it is negative.
+    EXPECT_EQ(HashFileSize(Path), static_cast<int32_t>(Tail));
+    std::filesystem::resize_file(Path, 3 * GiB);
+    EXPECT_EQ(HashFileSize(Path), -static_cast<int32_t>(GiB));
+}
+
+} // namespace
