@@ -1,9 +1,12 @@
 #include "CheckFiles.h"
 
 #include "Checkfile.h"
+#include "CryptoAPI.h"
+#include "FileHasher.h"
 #include "LocaleOrder.h"
 
 #include <algorithm>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +46,49 @@ bool LeavesFolder(std::string_view RelativePath)
     }
 }
 
+// Reads records ahead of the check and announces their files to the hasher, handing
+// them out, and a read failure, in file order.
+class TRecordsAhead {
+public:
+    TRecordsAhead(TCheckfileReader& TheReader, TFileHasher& TheHasher, const std::string& TheBase)
+        : Reader(TheReader), Hasher(TheHasher), Base(TheBase)
+    {
+    }
+
+    TCheckfileReader::TStep Next(TCheckfileRecord& Record, std::string& ErrorText)
+    {
+        ReadAhead();
+        if (Ahead.empty()) {
+            ErrorText = FinalError;
+            return FinalStep;
+        }
+        Record = std::move(Ahead.front());
+        Ahead.pop_front();
+        return TCheckfileReader::TStep::Record;
+    }
+
+private:
+    void ReadAhead()
+    {
+        while (FinalStep == TCheckfileReader::TStep::Record && (Ahead.empty() || Hasher.WantsMore())) {
+            TCheckfileRecord Record;
+            FinalStep = Reader.Next(Record, FinalError);
+            if (FinalStep != TCheckfileReader::TStep::Record)
+                return;
+            if (!LeavesFolder(Record.RelativePath))
+                Hasher.Expect(FullPath(Base, Record.RelativePath));
+            Ahead.push_back(std::move(Record));
+        }
+    }
+
+    TCheckfileReader& Reader;
+    TFileHasher& Hasher;
+    const std::string& Base;
+    std::deque<TCheckfileRecord> Ahead;
+    TCheckfileReader::TStep FinalStep = TCheckfileReader::TStep::Record;
+    std::string FinalError;
+};
+
 void AddSummary(const TCheckOutcome& Outcome, std::vector<std::string>& Failed, OperationView& View)
 {
     View.AddLine("Operation complete.");
@@ -70,7 +116,7 @@ void AddSummary(const TCheckOutcome& Outcome, std::vector<std::string>& Failed, 
 
 } // namespace
 
-TCheckOutcome CheckFiles(const std::string& CheckfilePath, OperationView& View, const FileHashFunction& HashOneFile)
+TCheckOutcome CheckFiles(const std::string& CheckfilePath, OperationView& View, unsigned Jobs)
 {
     TCheckOutcome Outcome{TCheckResult::Completed, ""};
     TCheckfileReader Reader;
@@ -80,10 +126,12 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, OperationView& View, 
     }
     const std::string Base = BaseFolder(CheckfilePath);
     View.AddLine("Testing MD5 sums in " + CheckfilePath);
+    TFileHasher Hasher(View, Jobs);
+    TRecordsAhead Records(Reader, Hasher, Base);
     std::vector<std::string> Failed;
     TCheckfileRecord Record;
     for (;;) {
-        TCheckfileReader::TStep Step = Reader.Next(Record, Outcome.ErrorText);
+        TCheckfileReader::TStep Step = Records.Next(Record, Outcome.ErrorText);
         if (Step == TCheckfileReader::TStep::Failed) {
             Outcome.Result = TCheckResult::CannotOpen;
             return Outcome;
@@ -104,7 +152,13 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, OperationView& View, 
             continue;
         }
         std::string Sum;
-        int32_t Code = HashOneFile(Path, Sum);
+        int32_t Code = Hasher.Hash(Path, Sum);
+        if (Code != HashErrNone && View.AbortRequested()) {
+            // Cut short by the abort: the file gets no result.
+            View.AddLine(AbortedText);
+            Outcome.Result = TCheckResult::Aborted;
+            return Outcome;
+        }
         if (Code != HashErrNone) {
             ++Outcome.Unreadable;
             std::string Text;

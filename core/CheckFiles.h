@@ -2,7 +2,6 @@
 // matching, not matching or not testable, followed by a summary.
 #pragma once
 
-#include "FileHashing.h"
 #include "OperationView.h"
 
 #include <cstdint>
@@ -21,6 +20,5 @@ struct TCheckOutcome {
 // Listed paths resolve against the checkfile's own folder; '\' and '/' both separate
 // folders, and a path that is absolute or climbs out with ".." is not opened. The caller
 // clears its lines and its abort flag before, and puts its controls and idle status back
-// after.
-TCheckOutcome CheckFiles(const std::string& CheckfilePath, OperationView& View,
-                         const FileHashFunction& HashOneFile = HashFileMD5);
+// after. More than one job hashes ahead on worker threads, with the same lines as one.
+TCheckOutcome CheckFiles(const std::string& CheckfilePath, OperationView& View, unsigned Jobs = 1);

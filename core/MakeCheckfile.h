@@ -2,22 +2,20 @@
 #pragma once
 
 #include "Checkfile.h"
-#include "FileHashing.h"
 #include "OperationView.h"
 
 #include <ctime>
 #include <functional>
 #include <string>
 
+class TFileHasher;
+
 inline constexpr char NoFilesText[] = "No files to work with!";
 
-// Walks Folder (given without a trailing '/') and its subfolders depth-first in the file
-// system's order, listing folders and files in the view and appending every file hashed
-// successfully to Nodes. Hidden entries and anything neither file nor folder are left out;
-// links are followed, but a folder already open on the current path is not entered again.
-// An abort asked for through the view empties Nodes.
-void ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, OperationView& View,
-                const FileHashFunction& HashOneFile = HashFileMD5);
+// Walks Folder (given without a trailing '/') by the rules of TFolderWalk, listing folders
+// and files in the view and appending every file hashed successfully to Nodes. An abort
+// asked for through the view empties Nodes.
+void ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, OperationView& View, TFileHasher& Hasher);
 
 enum class TMakeResult { Aborted, NoFiles, Written, WriteFailed };
 
@@ -31,7 +29,9 @@ struct TMakeOutcome {
 struct TMakeSettings {
     std::string VersionText;
     std::function<std::time_t()> Clock = [] { return std::time(nullptr); };
-    FileHashFunction HashOneFile = HashFileMD5;
+    // Files hashed at once; more than one hashes ahead on worker threads, with the same
+    // lines and checkfile as one.
+    unsigned Jobs = 1;
 };
 
 // Walks Folder and writes Folder/CheckFileName. A trailing '/' is removed from Folder

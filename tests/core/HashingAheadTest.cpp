@@ -1,0 +1,115 @@
+// Hashing ahead on worker threads must not change a single line or byte, and an abort
+// must stop a long file at once, with one job or many.
+#include "CheckFiles.h"
+#include "CryptoAPI.h"
+#include "FileHasher.h"
+#include "MakeCheckfile.h"
+
+#include "CoreTestSupport.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char AbortedText[] = "OPERATION ABORTED BY USER.";
+
+// Long enough that hashing it takes far more than one interval of event processing.
+void MakeLongSparseFile(const std::string& Path)
+{
+    WriteBytes(Path, "");
+    ASSERT_EQ(truncate(Path.c_str(), off_t{1} << 30), 0);
+}
+
+struct TRun {
+    std::vector<std::string> Lines;
+    std::vector<std::string> Statuses;
+    std::string Checkfile;
+};
+
+TEST(HashingAheadTest, ManyJobsMakeAndCheckExactlyAsOne)
+{
+    TTempFolder Root;
+    for (int I = 0; I < 300; ++I)
+        Root.Make("many/f" + std::to_string(I), std::string(static_cast<std::size_t>(I), 'x'));
+    Root.Make("top.txt", "abc");
+    Root.Make("empty", "");
+    Root.Make("deep/er/still/file", "message digest");
+    Root.Make("deep/between", "a");
+    Root.Make("deep/" + std::string(CheckFileName), "an earlier checkfile");
+    Root.Make("odd\\name", "left out");
+    const std::string Locked = Root.Make("deep/locked", "held");
+    THeldLock Lock(Locked, LOCK_EX);
+
+    auto MakeAndCheck = [&](unsigned Jobs) {
+        TRun Run;
+        TRecordingView Making;
+        TMakeSettings Settings;
+        Settings.Clock = [] { return std::time_t{0}; };
+        Settings.Jobs = Jobs;
+        std::string Folder = Root.Path() + "/";
+        EXPECT_EQ(MakeCheckfile(Folder, Settings, Making).Result, TMakeResult::Written);
+        Run.Checkfile = ReadBytes(Root.Path() + "/" + CheckFileName);
+        WriteBytes(Root.Path() + "/many/f7", "changed");
+        TRecordingView Checking;
+        CheckFiles(Root.Path() + "/" + CheckFileName, Checking, Jobs);
+        WriteBytes(Root.Path() + "/many/f7", "xxxxxxx");
+        Run.Lines = Making.Lines;
+        Run.Lines.insert(Run.Lines.end(), Checking.Lines.begin(), Checking.Lines.end());
+        Run.Statuses = Making.Statuses;
+        Run.Statuses.insert(Run.Statuses.end(), Checking.Statuses.begin(), Checking.Statuses.end());
+        std::remove((Root.Path() + "/" + CheckFileName).c_str());
+        return Run;
+    };
+    const TRun One = MakeAndCheck(1);
+    ASSERT_GT(One.Lines.size(), 600u);
+    for (unsigned Jobs : {2u, 4u}) {
+        SCOPED_TRACE(Jobs);
+        const TRun Many = MakeAndCheck(Jobs);
+        EXPECT_EQ(Many.Checkfile, One.Checkfile);
+        EXPECT_EQ(Many.Lines, One.Lines);
+        EXPECT_EQ(Many.Statuses, One.Statuses);
+    }
+}
+
+class AbortDuringLongFile : public testing::TestWithParam<unsigned> {};
+
+TEST_P(AbortDuringLongFile, StopsTheFileWhichGetsNoResult)
+{
+    TTempFolder Root;
+    const std::string First = Root.Make("a", "a");
+    MakeLongSparseFile(Root.Path() + "/long");
+    Root.Make("c", "abc");
+    const std::string Checkfile = Root.Make("list.MD5", std::string(SumOfA) + "|a\r\n" + std::string(32, '0')
+                                                            + "|long\r\n" + SumOfAbc + "|c\r\n");
+    // The first events while "long" is shown come right before its hashing; any later
+    // ones can only come from inside it.
+    int EventsWhileLong = 0;
+    TRecordingView View;
+    View.AbortWhen = [&](const std::string& Status) {
+        return Status.ends_with("/long") && ++EventsWhileLong == 2;
+    };
+    TCheckOutcome Outcome = CheckFiles(Checkfile, View, GetParam());
+    EXPECT_EQ(Outcome.Result, TCheckResult::Aborted);
+    EXPECT_EQ(View.Lines, (std::vector<std::string>{"Testing MD5 sums in " + Checkfile, "OK: " + First, AbortedText}));
+}
+
+TEST_P(AbortDuringLongFile, StopsHashingOneFile)
+{
+    TTempFolder Root;
+    MakeLongSparseFile(Root.Path() + "/long");
+    TRecordingView View;
+    View.AbortWhen = [](const std::string&) { return true; };
+    TFileHasher Hasher(View, GetParam());
+    if (Hasher.WantsMore())
+        Hasher.Expect(Root.Path() + "/long");
+    std::string Digest;
+    EXPECT_NE(Hasher.Hash(Root.Path() + "/long", Digest), HashErrNone);
+    EXPECT_TRUE(View.AbortRequested());
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, AbortDuringLongFile, testing::Values(1u, 2u));
+
+} // namespace
