@@ -1,0 +1,20 @@
+// Where vloom writes, and what it learns from outside: injected, so that tests capture
+// the text and the exit status without starting a process.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <ostream>
+
+struct TConsole {
+    std::ostream& Out; // results
+    std::ostream& Err; // diagnostics
+    // The progress line goes here; null unless standard error is a terminal.
+    std::ostream* Progress = nullptr;
+    // Standard output is that same terminal, so the progress line makes room for results.
+    bool OutSharesTerminal = false;
+    // The signal that asks a running operation to stop, or 0.
+    std::function<int()> CaughtSignal = [] { return 0; };
+    // The generation time written into a checkfile's header.
+    std::function<std::time_t()> Clock = [] { return std::time(nullptr); };
+};

@@ -1,0 +1,9 @@
+// Ctrl-C and termination requests, turned into a flag that a running operation polls,
+// so that it stops between files and never in the middle of writing a checkfile.
+#pragma once
+
+// Installs the handlers for SIGINT and SIGTERM.
+void CatchInterrupts();
+
+// The number of the first signal caught, or 0.
+int CaughtSignal();

@@ -1,0 +1,51 @@
+// The progress line: files and bytes done, the rate, and the time left once the
+// files ahead have been counted.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct TProgressFigures {
+    uint64_t FilesDone = 0;
+    uint64_t BytesDone = 0;
+    std::optional<uint64_t> FilesTotal; // known once every file ahead was counted
+    std::optional<uint64_t> BytesTotal;
+    double Seconds = 0;
+};
+
+// E.g. "120/2000 files, 1.5/20.0 GiB, 210.4 MiB/s, 1:27 left".
+std::string ProgressText(const TProgressFigures& Figures);
+
+// Calls OnFile with the path of every file the operation will hash, in its order.
+using TFileEnumeration = std::function<void(const std::function<void(const std::string& Path)>& OnFile)>;
+
+// Counts the files ahead and their sizes on a thread of its own, so that the
+// operation starts at once; the operation reports each file it is done with.
+class TProgressMeter {
+public:
+    explicit TProgressMeter(TFileEnumeration Enumerate);
+    ~TProgressMeter();
+    TProgressMeter(const TProgressMeter&) = delete;
+    TProgressMeter& operator=(const TProgressMeter&) = delete;
+
+    void FileDone() { ++FilesDone; }
+    TProgressFigures Figures() const;
+
+private:
+    void Count(const std::string& Path);
+
+    const std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
+    uint64_t FilesDone = 0;
+    mutable std::mutex Lock;
+    std::vector<uint64_t> BytesBefore{0}; // BytesBefore[i]: the size of the first i files
+    std::atomic<bool> Counted{false};
+    std::atomic<bool> Stopping{false};
+    std::thread Counter;
+};

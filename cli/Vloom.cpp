@@ -1,0 +1,37 @@
+#include "Vloom.h"
+
+#include "Arguments.h"
+#include "CheckCommand.h"
+#include "ExitStatus.h"
+#include "HashCommand.h"
+#include "MakeCommand.h"
+#include "VersionInfo.h"
+
+#include <algorithm>
+#include <thread>
+
+int RunVloom(const std::vector<std::string>& Arguments, TConsole& Console)
+{
+    const unsigned Processors = std::max(1u, std::thread::hardware_concurrency());
+    TInvocation Invocation;
+    std::string Error;
+    if (!ParseArguments(Arguments, std::min(Processors, MaxJobs), Invocation, Error)) {
+        Console.Err << "vloom: " << Error << "\nTry 'vloom --help' for more information.\n";
+        return ExitTrouble;
+    }
+    switch (Invocation.Command) {
+    case TCommand::Help:
+        Console.Out << HelpText();
+        return ExitSuccess;
+    case TCommand::Version:
+        Console.Out << "vloom " << FileVersion() << '\n';
+        return ExitSuccess;
+    case TCommand::Make:
+        return RunMake(Invocation, Console);
+    case TCommand::Check:
+        return RunCheck(Invocation, Console);
+    case TCommand::Hash:
+        return RunHash(Invocation, Console);
+    }
+    return ExitTrouble;
+}
