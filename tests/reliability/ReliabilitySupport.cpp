@@ -1,0 +1,152 @@
+#include "ReliabilitySupport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <sched.h>
+#include <stdexcept>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+void WriteRepeated(const std::string& Path, const std::vector<TRepeated>& Pieces)
+{
+    constexpr std::size_t ChunkSize = 1 << 20;
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    for (const TRepeated& Piece : Pieces) {
+        const uint64_t PerChunk = std::max<uint64_t>(1, ChunkSize / std::max<std::size_t>(1, Piece.Bytes.size()));
+        std::string Chunk;
+        for (uint64_t Copy = 0; Copy < std::min(PerChunk, Piece.Times); ++Copy)
+            Chunk += Piece.Bytes;
+        uint64_t Left = Piece.Times;
+        for (; Left >= PerChunk; Left -= PerChunk)
+            Out.write(Chunk.data(), static_cast<std::streamsize>(Chunk.size()));
+        Out.write(Chunk.data(), static_cast<std::streamsize>(Left * Piece.Bytes.size()));
+    }
+    if (!Out.flush())
+        throw std::runtime_error("cannot write " + Path);
+}
+
+long PeakResidentKiB()
+{
+    rusage Usage{};
+    getrusage(RUSAGE_SELF, &Usage);
+    return Usage.ru_maxrss;
+}
+
+void TActingView::AddLine(const std::string& Line)
+{
+    Lines.push_back(Line);
+    if (State == TState::Waiting && ActAfter(Line))
+        State = TState::Armed;
+}
+
+void TActingView::ProcessEvents()
+{
+    if (State != TState::Armed)
+        return;
+    State = TState::Done;
+    Act();
+}
+
+namespace {
+
+enum ChildExit { ChildRan = 0, ChildFailed = 1, ChildCannotMount = 2 };
+
+void WriteAll(int Fd, const std::string& Data)
+{
+    for (std::size_t Done = 0; Done < Data.size();) {
+        ssize_t Written = write(Fd, Data.data() + Done, Data.size() - Done);
+        if (Written <= 0)
+            return;
+        Done += static_cast<std::size_t>(Written);
+    }
+}
+
+[[noreturn]] void RunChild(int Out, const std::string& MountPoint, const std::string& Options,
+                           const std::function<std::vector<std::string>()>& Scenario)
+{
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || mount("tmpfs", MountPoint.c_str(), "tmpfs", 0, Options.c_str()) != 0) {
+        WriteAll(Out, std::string("cannot mount a private tmpfs: ") + std::strerror(errno));
+        _exit(ChildCannotMount);
+    }
+    std::string Joined;
+    try {
+        for (const std::string& Field : Scenario())
+            Joined.append(Field).push_back('\0');
+    } catch (const std::exception& Error) {
+        WriteAll(Out, Error.what());
+        _exit(ChildFailed);
+    }
+    WriteAll(Out, Joined);
+    _exit(ChildRan);
+}
+
+} // namespace
+
+TChildOutcome RunOnPrivateTmpfs(const std::string& MountPoint, const std::string& Options,
+                                const std::function<std::vector<std::string>()>& Scenario)
+{
+    int Pipe[2];
+    if (pipe(Pipe) != 0)
+        throw std::runtime_error("pipe failed");
+    pid_t Child = fork();
+    if (Child < 0)
+        throw std::runtime_error("fork failed");
+    if (Child == 0) {
+        close(Pipe[0]);
+        RunChild(Pipe[1], MountPoint, Options, Scenario);
+    }
+    close(Pipe[1]);
+    std::string Output;
+    char Block[4096];
+    for (ssize_t Got; (Got = read(Pipe[0], Block, sizeof Block)) > 0;)
+        Output.append(Block, static_cast<std::size_t>(Got));
+    close(Pipe[0]);
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    if (!WIFEXITED(Status) || WEXITSTATUS(Status) == ChildFailed)
+        return {TChildOutcome::TKind::Failed, {WIFEXITED(Status) ? Output : "the child died"}};
+    if (WEXITSTATUS(Status) == ChildCannotMount)
+        return {TChildOutcome::TKind::CannotMount, {Output}};
+    TChildOutcome Outcome{TChildOutcome::TKind::Ran, {}};
+    for (std::size_t Start = 0, End; (End = Output.find('\0', Start)) != std::string::npos; Start = End + 1)
+        Outcome.Fields.push_back(Output.substr(Start, End - Start));
+    return Outcome;
+}
+
+namespace {
+
+void RemoveTreeAt(int Parent, const std::string& Name)
+{
+    int Fd = openat(Parent, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (Fd < 0) {
+        unlinkat(Parent, Name.c_str(), 0);
+        return;
+    }
+    DIR* Dir = fdopendir(Fd);
+    if (!Dir) {
+        close(Fd);
+        return;
+    }
+    std::vector<std::string> Names;
+    while (const dirent* Entry = readdir(Dir))
+        if (std::strcmp(Entry->d_name, ".") != 0 && std::strcmp(Entry->d_name, "..") != 0)
+            Names.emplace_back(Entry->d_name);
+    for (const std::string& Child : Names)
+        RemoveTreeAt(dirfd(Dir), Child);
+    closedir(Dir);
+    unlinkat(Parent, Name.c_str(), AT_REMOVEDIR);
+}
+
+} // namespace
+
+void RemoveTree(const std::string& Path)
+{
+    RemoveTreeAt(AT_FDCWD, Path);
+}
