@@ -1,0 +1,331 @@
+#include "Vloom.h"
+
+#include "CheckFiles.h"
+#include "CoreTestSupport.h"
+#include "MakeCheckfile.h"
+#include "VersionInfo.h"
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/file.h>
+
+namespace {
+
+constexpr std::time_t GenerationTime = 1700000000;
+constexpr char AbortedLine[] = "OPERATION ABORTED BY USER.\n";
+
+struct TRun {
+    int Status;
+    std::string Out;
+    std::string Err;
+};
+
+std::string Joined(const std::vector<std::string>& Lines)
+{
+    std::string Text;
+    for (const std::string& Line : Lines)
+        Text += Line + "\n";
+    return Text;
+}
+
+// What the window shows and writes for the same folder, through the same core calls.
+struct TWindowMake {
+    std::string Text;
+    std::string Checkfile;
+};
+
+TWindowMake MakeAsTheWindowDoes(std::string Folder)
+{
+    TRecordingView View;
+    TMakeSettings Settings;
+    Settings.VersionText = FileVersion();
+    Settings.Clock = [] { return GenerationTime; };
+    const TMakeOutcome Outcome = MakeCheckfile(Folder, Settings, View);
+    EXPECT_EQ(Outcome.Result, TMakeResult::Written);
+    // The window adds the completion line once its controls are back.
+    View.Lines.push_back(Outcome.Text);
+    return {Joined(View.Lines), ReadBytes(Folder + "/" + CheckFileName)};
+}
+
+std::vector<std::string> CheckAsTheWindowDoes(const std::string& Checkfile)
+{
+    TRecordingView View;
+    EXPECT_EQ(CheckFiles(Checkfile, View).Result, TCheckResult::Completed);
+    return View.Lines;
+}
+
+// The lines up to the check's summary, and the summary.
+std::pair<std::vector<std::string>, std::vector<std::string>> SplitAtSummary(const std::vector<std::string>& Lines)
+{
+    auto Start = std::find(Lines.begin(), Lines.end(), "Operation complete.");
+    return {{Lines.begin(), Start}, {Start, Lines.end()}};
+}
+
+class VloomTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+
+    TRun Run(const std::vector<std::string>& Arguments)
+    {
+        std::ostringstream Out;
+        std::ostringstream Err;
+        TConsole Console{Out, Err};
+        Console.Clock = [] { return GenerationTime; };
+        Console.CaughtSignal = [&] { return SignalOnceOutputHas && Out.str().find(SignalOnceOutputHas) != std::string::npos ? SIGINT : 0; };
+        const int Status = RunVloom(Arguments, Console);
+        return {Status, Out.str(), Err.str()};
+    }
+
+    std::string In(const std::string& Relative) const { return Root.Path() + "/" + Relative; }
+    std::string Checkfile() const { return In(CheckFileName); }
+
+    // Enough files per folder that more jobs really hash ahead.
+    void MakeTree() const
+    {
+        for (int Index = 0; Index < 40; ++Index) {
+            Root.Make("top-" + std::to_string(Index), std::string(static_cast<std::size_t>(Index) * 997, 'x'));
+            Root.Make("sub/deeper/leaf-" + std::to_string(Index), std::to_string(Index));
+        }
+        Root.Make("sub/empty", "");
+        Root.Make("sub/large.bin", std::string(3 << 20, 'L'));
+    }
+
+    TTempFolder Root;
+    // Simulates Ctrl-C once the output holds this text.
+    const char* SignalOnceOutputHas = nullptr;
+};
+
+class JobsTest : public VloomTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(JobsTest, MakeShowsAndWritesWhatTheWindowDoes)
+{
+    MakeTree();
+    const std::string Locked = Root.Make("sub/locked", "held");
+    THeldLock Lock(Locked, LOCK_EX);
+
+    const TRun Vloom = Run({"make", "--jobs", GetParam(), Root.Path()});
+    const std::string Written = ReadBytes(Checkfile());
+
+    const TWindowMake Window = MakeAsTheWindowDoes(Root.Path());
+    EXPECT_EQ(Vloom.Out, Window.Text);
+    EXPECT_EQ(Written, Window.Checkfile);
+    EXPECT_NE(Vloom.Out.find("File: locked\nCould not open file\n"), std::string::npos);
+    EXPECT_EQ(Vloom.Err, "");
+    EXPECT_EQ(Vloom.Status, 1);
+}
+
+TEST_P(JobsTest, CheckShowsWhatTheWindowDoes)
+{
+    MakeTree();
+    ASSERT_EQ(Run({"make", Root.Path()}).Status, 0);
+    Root.Make("top-7", "changed");
+    std::filesystem::remove(In("sub/deeper/leaf-3"));
+
+    const TRun Vloom = Run({"check", "-j", GetParam(), Checkfile()});
+
+    EXPECT_EQ(Vloom.Out, Joined(CheckAsTheWindowDoes(Checkfile())));
+    EXPECT_NE(Vloom.Out.find("ERROR: Could not open file (" + In("sub/deeper/leaf-3") + ")"), std::string::npos);
+    EXPECT_EQ(Vloom.Status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndFourJobs, JobsTest, testing::Values("1", "4"));
+
+TEST_F(VloomTest, CheckOfAnIntactTreeSucceeds)
+{
+    MakeTree();
+    ASSERT_EQ(Run({"make", Root.Path()}).Status, 0);
+
+    const TRun Plain = Run({"check", Checkfile()});
+    const TRun Audit = Run({"check", "--audit", Checkfile()});
+
+    EXPECT_EQ(Plain.Status, 0);
+    EXPECT_EQ(Audit.Status, 0);
+    EXPECT_EQ(Audit.Out, Plain.Out);
+    EXPECT_NE(Plain.Out.find("EVERY FILE APPEARS OK!"), std::string::npos);
+}
+
+TEST_F(VloomTest, AuditNamesAddedFilesBetweenTheRecordsAndTheSummary)
+{
+    Root.Make("kept.txt", "a");
+    Root.Make("changed.txt", "abc");
+    Root.Make("removed.txt", "b");
+    Root.Make("docs/old.txt", "c");
+    ASSERT_EQ(Run({"make", Root.Path()}).Status, 0);
+    Root.Make("changed.txt", "abd");
+    std::filesystem::remove(In("removed.txt"));
+    Root.Make("docs/added.txt", "new");
+    Root.Make(".hidden-added", "left out as the walk leaves it out");
+
+    const TRun Vloom = Run({"check", "--audit", Checkfile()});
+
+    auto [Records, Summary] = SplitAtSummary(CheckAsTheWindowDoes(Checkfile()));
+    Records.push_back("NEW: " + In("docs/added.txt"));
+    Records.insert(Records.end(), Summary.begin(), Summary.end());
+    Records.push_back("1 files are not listed in the checkfile.");
+    EXPECT_EQ(Vloom.Out, Joined(Records));
+    EXPECT_EQ(Vloom.Status, 1);
+}
+
+TEST_F(VloomTest, AuditWithOnlyAddedFilesDoesNotDeclareAllOk)
+{
+    Root.Make("kept.txt", "a");
+    ASSERT_EQ(Run({"make", Root.Path()}).Status, 0);
+    Root.Make("added.txt", "b");
+    // A checkfile under another name is not counted as an added file.
+    std::filesystem::copy_file(Checkfile(), In("copy.md5"));
+
+    const TRun Vloom = Run({"check", "--audit", In("copy.md5")});
+
+    EXPECT_EQ(Vloom.Out, Joined({"Testing MD5 sums in " + In("copy.md5"), "OK: " + In("kept.txt"),
+                                 "NEW: " + In("added.txt"), "Operation complete.", "", "1 files tested.",
+                                 "1 files are not listed in the checkfile."}));
+    EXPECT_EQ(Vloom.Status, 1);
+}
+
+TEST_F(VloomTest, QuietMakeShowsProblemsWithTheirFolderAndTheResult)
+{
+    Root.Make("sub/inner/x.txt", "a");
+    Root.Make("sub/inner/y.txt", "b");
+    const std::string Locked = Root.Make("sub/locked", "held");
+    Root.Make("z.txt", "c");
+    THeldLock Lock(Locked, LOCK_EX);
+
+    const TRun Vloom = Run({"make", "--quiet", Root.Path() + "/"});
+
+    EXPECT_EQ(Vloom.Out, Joined({"Folder: " + In("sub"), "File: locked", "Could not open file",
+                                 "Operation complete.  Check file saved to " + Checkfile()}));
+    EXPECT_EQ(Vloom.Status, 1);
+}
+
+TEST_F(VloomTest, QuietCheckShowsOnlyErrorsMismatchesAndTheSummary)
+{
+    Root.Make("a.txt", "a");
+    Root.Make("b.txt", "b");
+    Root.Make("c.txt", "c");
+    ASSERT_EQ(Run({"make", Root.Path()}).Status, 0);
+    Root.Make("b.txt", "changed");
+    std::filesystem::remove(In("c.txt"));
+
+    const TRun Vloom = Run({"check", "-q", Checkfile()});
+
+    std::vector<std::string> Expected;
+    for (const std::string& Line : CheckAsTheWindowDoes(Checkfile()))
+        if (Line.rfind("OK: ", 0) != 0 && Line.rfind("Testing MD5 sums in ", 0) != 0)
+            Expected.push_back(Line);
+    EXPECT_EQ(Vloom.Out, Joined(Expected));
+    EXPECT_NE(Vloom.Out.find("ERROR: MD5 sum does not match for " + In("b.txt")), std::string::npos);
+    EXPECT_EQ(Vloom.Status, 1);
+}
+
+TEST_F(VloomTest, InterruptedMakeLeavesTheOldCheckfileAndNothingElse)
+{
+    MakeTree();
+    WriteBytes(Checkfile(), "old checkfile");
+    const std::vector<std::string> Before = ListingOrder(Root.Path());
+    SignalOnceOutputHas = "File: ";
+
+    const TRun Vloom = Run({"make", Root.Path()});
+
+    EXPECT_EQ(Vloom.Status, 130);
+    EXPECT_TRUE(Vloom.Out.ends_with(AbortedLine)) << Vloom.Out;
+    EXPECT_EQ(ReadBytes(Checkfile()), "old checkfile");
+    EXPECT_EQ(ListingOrder(Root.Path()), Before);
+}
+
+TEST_F(VloomTest, InterruptedCheckGivesNoSummary)
+{
+    MakeTree();
+    ASSERT_EQ(Run({"make", Root.Path()}).Status, 0);
+    SignalOnceOutputHas = "OK: ";
+
+    const TRun Vloom = Run({"check", "--audit", Checkfile()});
+
+    EXPECT_EQ(Vloom.Status, 130);
+    EXPECT_TRUE(Vloom.Out.ends_with(AbortedLine)) << Vloom.Out;
+    EXPECT_EQ(Vloom.Out.find("Operation complete."), std::string::npos);
+}
+
+struct TTroubleCase {
+    const char* Name;
+    std::vector<std::string> Arguments; // "@" stands for the temporary folder
+    std::string Err;                    // likewise
+};
+
+class TroubleTest : public VloomTest, public testing::WithParamInterface<TTroubleCase> {};
+
+TEST_P(TroubleTest, IsReportedOnStandardErrorWithStatusTwo)
+{
+    Root.Make("a-file", "a");
+    Root.MakeFolder("empty/.only-hidden-inside");
+    auto Filled = [this](std::string Text) {
+        for (std::size_t At = Text.find('@'); At != std::string::npos; At = Text.find('@', At))
+            Text.replace(At, 1, Root.Path());
+        return Text;
+    };
+    std::vector<std::string> Arguments;
+    for (const std::string& Argument : GetParam().Arguments)
+        Arguments.push_back(Filled(Argument));
+
+    const TRun Vloom = Run(Arguments);
+
+    EXPECT_EQ(Vloom.Err, Filled(GetParam().Err));
+    EXPECT_EQ(Vloom.Status, 2);
+    EXPECT_FALSE(std::filesystem::exists(Root.Path() + "/empty/" + CheckFileName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vloom, TroubleTest,
+    testing::Values(
+        TTroubleCase{"NoFiles", {"make", "@/empty"}, "vloom: No files to work with!\n"},
+        TTroubleCase{"MissingFolder", {"make", "@/nowhere"}, "vloom: @/nowhere: No such file or directory\n"},
+        TTroubleCase{"FileForFolder", {"make", "@/a-file"}, "vloom: @/a-file: Not a directory\n"},
+        TTroubleCase{"MissingCheckfile",
+                     {"check", "@/nowhere.md5"},
+                     "vloom: Cannot open file \"@/nowhere.md5\". No such file or directory.\n"},
+        TTroubleCase{"FolderForCheckfile", {"check", "@/empty"}, "vloom: Cannot open file \"@/empty\". Is a directory.\n"},
+        TTroubleCase{"UnknownCommand", {"verify", "@"}, "vloom: unknown command 'verify'\nTry 'vloom --help' for more information.\n"}),
+    [](const testing::TestParamInfo<TTroubleCase>& Info) { return Info.param.Name; });
+
+TEST_F(VloomTest, CheckfileWithoutRecordsIsNotASuccess)
+{
+    WriteBytes(In("notes.txt"), "; only a comment\r\nno record here\r\n");
+
+    const TRun Vloom = Run({"check", In("notes.txt")});
+
+    EXPECT_EQ(Vloom.Out, Joined({"Testing MD5 sums in " + In("notes.txt"), "Operation complete.", "",
+                                 "No files were tested."}));
+    EXPECT_EQ(Vloom.Status, 1);
+}
+
+struct THashCase {
+    const char* Type;
+    const char* DigestOfAbc;
+};
+
+class HashTest : public VloomTest, public testing::WithParamInterface<THashCase> {};
+
+// RFC 1319, 1320 and 1321 test vectors; Adler-32 from RFC 1950's definition.
+TEST_P(HashTest, PrintsTheDigestAndTheNameAndReportsWhatCannotBeOpened)
+{
+    const std::string File = Root.Make("abc", "abc");
+
+    const TRun Vloom = Run({"hash", "--type", GetParam().Type, File, In("missing")});
+
+    EXPECT_EQ(Vloom.Out, GetParam().DigestOfAbc + std::string("  ") + File + "\n");
+    EXPECT_EQ(Vloom.Err, "vloom: " + In("missing") + ": Could not open file\n");
+    EXPECT_EQ(Vloom.Status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, HashTest,
+                         testing::Values(THashCase{"md2", "da853b0d3f88d99b30283a69e6ded6bb"},
+                                         THashCase{"md4", "a448017aaf21d8525fc10ae87aa6729d"},
+                                         THashCase{"md5", "900150983cd24fb0d6963f7d28e17f72"},
+                                         THashCase{"adler32", "024d0127"}));
+
+} // namespace
