@@ -1,16 +1,15 @@
 #include "TMemoView.h"
 
+#include "LocalText.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 
 namespace {
 
-// Lines carry file names as the file system's bytes; show them as the locale decodes them.
-QString Decoded(const std::string& Bytes)
-{
-    return QString::fromLocal8Bit(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
-}
+// Well above a screen's frame time, well below what a user notices as lag.
+constexpr qint64 FlushIntervalMs = 30;
 
 } // namespace
 
@@ -21,20 +20,37 @@ TMemoView::TMemoView(QPlainTextEdit& Memo, QLabel& Status, const bool& AbortFlag
 
 void TMemoView::AddLine(const std::string& Line)
 {
-    FMemo.appendPlainText(Decoded(Line));
+    if (FHoldsLines)
+        FHeldLines += '\n';
+    FHeldLines += Line;
+    FHoldsLines = true;
 }
 
 void TMemoView::SetStatus(const std::string& Text)
 {
-    FStatus.setText(Decoded(Text));
+    FHeldStatus = Text;
 }
 
 void TMemoView::ProcessEvents()
 {
+    if (!FSinceFlush.isValid() || FSinceFlush.hasExpired(FlushIntervalMs))
+        Flush();
     QCoreApplication::processEvents();
 }
 
 bool TMemoView::AbortRequested()
 {
     return FAbortFlag;
+}
+
+void TMemoView::Flush()
+{
+    if (FHoldsLines)
+        FMemo.appendPlainText(FromLocalBytes(FHeldLines));
+    FHeldLines.clear();
+    FHoldsLines = false;
+    if (FHeldStatus)
+        FStatus.setText(FromLocalBytes(*FHeldStatus));
+    FHeldStatus.reset();
+    FSinceFlush.start();
 }

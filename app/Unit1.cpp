@@ -3,8 +3,11 @@
 #include "Dialogs.h"
 #include "FontFallbacks.h"
 #include "IdleStatusText.h"
+#include "LocalText.h"
 #include "VersionInfo.h"
 #include "core/CheckFileName.h"
+#include "core/CheckFiles.h"
+#include "core/MakeCheckfile.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
@@ -103,14 +106,71 @@ void TForm1::ButtonScanFolderClick()
         SetFolder(*Chosen);
 }
 
+template <typename TOperationCall> auto TForm1::ShownIn(QPlainTextEdit& Memo, TOperationCall Operation)
+{
+    TMemoView View(Memo, *ui->LabelStatus, FAbort);
+    auto Outcome = Operation(View);
+    View.Flush();
+    return Outcome;
+}
+
 void TForm1::ButtonGoClick()
 {
-    // The make operation is wired in here next.
+    BeginOperation(TOperation::Make);
+    ui->MemoMake->clear();
+    const TMakeOutcome Outcome = ShownIn(*ui->MemoMake, [this](OperationView& View) {
+        return MakeCheckfile(FFolder, {.VersionText = FileVersion()}, View);
+    });
+    switch (Outcome.Result) {
+    case TMakeResult::NoFiles:
+        FDialogs.ShowMessage(FromLocalBytes(Outcome.Text));
+        break;
+    case TMakeResult::WriteFailed:
+        FDialogs.ShowError(FromLocalBytes(Outcome.Text));
+        break;
+    case TMakeResult::Aborted:
+    case TMakeResult::Written:
+        break;
+    }
+    RestoreControls();
+    if (Outcome.Result == TMakeResult::Written) {
+        ui->LabelStatus->setText(IdleStatusText());
+        ui->MemoMake->appendPlainText(FromLocalBytes(Outcome.Text));
+    }
 }
 
 void TForm1::ButtonFindCheckFileClick()
 {
-    // The check operation is wired in here next.
+    ui->MemoCheck->clear();
+    const std::optional<std::string> Checkfile = ChooseCheckfile();
+    if (!Checkfile)
+        return;
+    BeginOperation(TOperation::Check);
+    const TCheckOutcome Outcome = ShownIn(*ui->MemoCheck, [&Checkfile](OperationView& View) {
+        return CheckFiles(*Checkfile, View);
+    });
+    if (Outcome.Result == TCheckResult::CannotOpen)
+        FDialogs.ShowError(FromLocalBytes(Outcome.ErrorText));
+    ui->LabelStatus->setText(IdleStatusText());
+    RestoreControls();
+}
+
+std::optional<std::string> TForm1::ChooseCheckfile()
+{
+    if (FAutoCheck) {
+        FAutoCheck = false;
+        const std::string Beside = FFolder + CheckFileName;
+        FLastCheckfile = QFile::decodeName(QByteArray::fromStdString(Beside));
+        ui->MemoCheck->appendPlainText(
+            QStringLiteral("(Veriloom sums file found; initiating check automatically)"));
+        return Beside;
+    }
+    const std::optional<QString> Chosen =
+        FDialogs.OpenCheckfile(QFile::decodeName(QByteArray::fromStdString(FFolder)), FLastCheckfile);
+    if (!Chosen)
+        return std::nullopt;
+    FLastCheckfile = *Chosen;
+    return QFile::encodeName(*Chosen).toStdString();
 }
 
 void TForm1::ButtonAbortClick()
@@ -170,9 +230,4 @@ void TForm1::closeEvent(QCloseEvent* Event)
         return;
     }
     QWidget::closeEvent(Event);
-}
-
-TMemoView TForm1::ViewOn(QPlainTextEdit& Memo)
-{
-    return TMemoView(Memo, *ui->LabelStatus, FAbort);
 }

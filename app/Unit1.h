@@ -57,13 +57,18 @@ private:
     void FormCreate(const QString& OwnFolder);
     void SetFolder(const QString& Folder);
     QList<QWidget*> ControlsLockedBy(TOperation Operation) const;
-    TMemoView ViewOn(QPlainTextEdit& Memo);
+    // Runs Operation(view) shown in Memo; all it showed is on screen when it returns.
+    template <typename TOperationCall> auto ShownIn(QPlainTextEdit& Memo, TOperationCall Operation);
+    // The checkfile to test as the file system's bytes, or nothing when the user cancels.
+    std::optional<std::string> ChooseCheckfile();
 
     std::unique_ptr<Ui::TForm1> ui;
     Dialogs& FDialogs;
     std::string FFolder;
     bool FAbort = false;
     bool FAutoCheck = false;
+    // The open dialog's file name, offered again the next time it opens.
+    QString FLastCheckfile;
     std::optional<TOperation> FRunning;
     bool FCloseRequested = false;
 };

@@ -1,5 +1,6 @@
 #include "FakeDialogs.h"
 #include "Unit1.h"
+#include "WindowTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,14 +21,6 @@ namespace {
 
 const QString CheckFileName = QStringLiteral("VLOOM-sums.MD5");
 
-template <typename T = QWidget> T* Control(const TForm1& Form, const char* Name)
-{
-    T* Found = Form.findChild<T*>(QString::fromLatin1(Name));
-    if (Found == nullptr)
-        qFatal("no control named %s", Name);
-    return Found;
-}
-
 QString TextOf(const TForm1& Form, const char* Name)
 {
     QWidget* Widget = Control(Form, Name);
@@ -41,19 +34,6 @@ QString TextOf(const TForm1& Form, const char* Name)
     return Pages->tabText(Pages->indexOf(Widget));
 }
 
-// A click as the user makes it: queued, delivered when the running code lets events run.
-void PostClick(QWidget* Button)
-{
-    const QPointF Centre = QRectF(Button->rect()).center();
-    const QPointF Global = Button->mapToGlobal(Centre);
-    QCoreApplication::postEvent(Button, new QMouseEvent(QEvent::MouseButtonPress, Centre, Global,
-                                                        Qt::LeftButton, Qt::LeftButton,
-                                                        Qt::NoModifier));
-    QCoreApplication::postEvent(Button, new QMouseEvent(QEvent::MouseButtonRelease, Centre, Global,
-                                                        Qt::LeftButton, Qt::NoButton,
-                                                        Qt::NoModifier));
-}
-
 // What the operations do between items: let events run, then look at the abort flag.
 // Returns the number of items done before the abort was noticed.
 int RunItems(TForm1& Form, int Items)
@@ -64,16 +44,6 @@ int RunItems(TForm1& Form, int Items)
             return Done;
     }
     return Items;
-}
-
-QStringList UsableButtons(const TForm1& Form)
-{
-    QStringList Usable;
-    for (QAbstractButton* Button : Form.findChildren<QAbstractButton*>())
-        if (Button->isEnabled() && !Button->objectName().isEmpty())
-            Usable << Button->objectName();
-    Usable.sort();
-    return Usable;
 }
 
 class UrlRecorder : public QObject {

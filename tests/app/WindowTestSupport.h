@@ -1,0 +1,100 @@
+// What the window tests share: finding controls, clicking as the user does, small
+// folder trees, and noticing the moment an operation opens a given file or folder.
+#pragma once
+
+#include "Unit1.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSocketNotifier>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+template <typename T = QWidget> T* Control(const TForm1& Form, const char* Name)
+{
+    T* Found = Form.findChild<T*>(QString::fromLatin1(Name));
+    if (Found == nullptr)
+        qFatal("no control named %s", Name);
+    return Found;
+}
+
+inline QString MemoText(const TForm1& Form, const char* Name)
+{
+    return Control<QPlainTextEdit>(Form, Name)->toPlainText();
+}
+
+inline void Click(const TForm1& Form, const char* Name)
+{
+    QTest::mouseClick(Control(Form, Name), Qt::LeftButton);
+}
+
+// A click as the user makes it: queued, delivered when the running code lets events run.
+inline void PostClick(QWidget* Button)
+{
+    const QPointF Centre = QRectF(Button->rect()).center();
+    const QPointF Global = Button->mapToGlobal(Centre);
+    QCoreApplication::postEvent(Button, new QMouseEvent(QEvent::MouseButtonPress, Centre, Global,
+                                                        Qt::LeftButton, Qt::LeftButton,
+                                                        Qt::NoModifier));
+    QCoreApplication::postEvent(Button, new QMouseEvent(QEvent::MouseButtonRelease, Centre, Global,
+                                                        Qt::LeftButton, Qt::NoButton,
+                                                        Qt::NoModifier));
+}
+
+// The buttons a user could press now; a disabled page control disables those on it.
+inline QStringList UsableButtons(const TForm1& Form)
+{
+    QStringList Usable;
+    for (QAbstractButton* Button : Form.findChildren<QAbstractButton*>())
+        if (Button->isEnabled() && !Button->objectName().isEmpty())
+            Usable << Button->objectName();
+    Usable.sort();
+    return Usable;
+}
+
+// Paths are the file system's bytes, so that names need not be valid text.
+inline bool WriteFile(const QByteArray& Path, const QByteArray& Content)
+{
+    QDir().mkpath(QFile::decodeName(Path.left(Path.lastIndexOf('/'))));
+    std::FILE* File = std::fopen(Path.constData(), "wb");
+    if (File == nullptr)
+        return false;
+    const bool Written = std::fwrite(Content.constData(), 1, Content.size(), File) == std::size_t(Content.size());
+    return std::fclose(File) == 0 && Written;
+}
+
+inline QByteArray ReadFile(const QByteArray& Path)
+{
+    QFile File(QFile::decodeName(Path));
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("(unreadable)");
+}
+
+// Calls OnOpen from the event loop once something has opened Path: the first time an
+// operation lets events run after reaching that folder or file.
+class TOpenWatch {
+public:
+    TOpenWatch(const QByteArray& Path, std::function<void()> OnOpen)
+        : FFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), FNotifier(FFd, QSocketNotifier::Read)
+    {
+        if (FFd < 0 || inotify_add_watch(FFd, Path.constData(), IN_OPEN) < 0)
+            qFatal("cannot watch %s", Path.constData());
+        QObject::connect(&FNotifier, &QSocketNotifier::activated, [this, OnOpen] {
+            FNotifier.setEnabled(false);
+            OnOpen();
+        });
+    }
+    ~TOpenWatch() { close(FFd); }
+    TOpenWatch(const TOpenWatch&) = delete;
+    TOpenWatch& operator=(const TOpenWatch&) = delete;
+
+private:
+    int FFd;
+    QSocketNotifier FNotifier;
+};
