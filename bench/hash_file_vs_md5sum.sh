@@ -6,6 +6,7 @@
 #   ROUNDS      rounds to run, default 7; each round runs the three tools once, in turn
 #   BUILD_DIR   build folder for the driver bench/hash/hash_file, default build
 #   BENCH_FILE  file to hash, default bench/out/1GiB.bin, made once from /dev/urandom
+# Installs what it needs (the build's packages and openssl) as scripts/install-deps.sh does.
 # Needs about 1 GiB of free disk space and 1 GiB of memory for the page cache.
 # Both the wall-clock time and the CPU time (user + system) are taken; on a busy machine
 # the CPU time is the steadier figure. A ratio is HashFile's median time over the other
@@ -16,6 +17,7 @@ rounds="${1:-7}"
 build_dir="${BUILD_DIR:-build}"
 file="${BENCH_FILE:-bench/out/1GiB.bin}"
 
+sh scripts/install-deps.sh openssl
 cmake -S . -B "$build_dir" -G Ninja >/dev/null
 cmake --build "$build_dir" --target hash_file >/dev/null
 driver="$build_dir/bench/hash/hash_file"

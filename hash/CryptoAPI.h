@@ -28,6 +28,8 @@ struct THashContext {
     int32_t HashType;
 };
 
+// HashInit refuses a context that still has working state, and HashUpdate a negative
+// count or null data, with HashErrInvalidContext, so nothing is lost or misread.
 int32_t HashInit(THashContext* Context, int32_t HashType);
 int32_t HashUpdate(THashContext* Context, const void* Data, int32_t Count);
 int32_t HashFinal(THashContext* Context, std::string& Digest);
@@ -35,6 +37,7 @@ int32_t HashFinal(THashContext* Context, std::string& Digest);
 // Low 32 bits of the file's size, or -1 when the file cannot be opened.
 int32_t HashFileSize(const std::string& FileName);
 // Feeds bytes [Start, End) of the file into the context; End - Start is taken as unsigned.
+// False also when the context is not live, since nothing could be fed.
 bool HashFilePart(THashContext* Context, const std::string& FileName, int32_t Start, int32_t End);
 int32_t HashFile(int32_t HashType, const std::string& FileName, std::string& Digest);
 
