@@ -60,7 +60,7 @@ TEST_F(HashFileTest, FileDigestEqualsTheDigestOfItsBytes)
     }
 }
 
-TEST_F(HashFileTest, WhatIsNoRegularFileIsRefusedAtOnce)
+TEST_F(HashFileTest, WhatIsNotARegularFileIsRefusedAtOnce)
 {
     std::filesystem::create_directory(Folder.Path("folder"));
     // Opening a FIFO without a writer would block unless the open is non-blocking.
@@ -78,7 +78,7 @@ TEST_F(HashFileTest, WhatIsNoRegularFileIsRefusedAtOnce)
     }
 }
 
-TEST_F(HashFileTest, FileUnderAnotherProcessesExclusiveLockCannotBeOpened)
+TEST_F(HashFileTest, FileLockedExclusivelyByAnotherProcessCannotBeOpened)
 {
     const std::string Path = Folder.Write("locked", "abc");
     int Ready[2];
