@@ -1,0 +1,131 @@
+// Arbitrary bytes as a checkfile. The reader must yield exactly the records of a plain
+// reading of the same bytes, each of the record's form, and the check must report every
+// one of them once and complete.
+#include "CheckFiles.h"
+#include "Checkfile.h"
+#include "ReferenceRecords.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t ReadBlockSize = 64 * 1024;
+
+void Require(bool Holds, const char* What)
+{
+    if (!Holds) {
+        std::fprintf(stderr, "violated: %s\n", What);
+        std::abort();
+    }
+}
+
+// An empty folder of its own holds the checkfile, so that no record finds a file to hash
+// but possibly the checkfile itself.
+struct TScratch {
+    std::string Folder;
+    std::string Checkfile;
+
+    TScratch()
+    {
+        std::string Template = (std::filesystem::temp_directory_path() / "veriloom-fuzz-XXXXXX").string();
+        Require(mkdtemp(Template.data()) != nullptr, "a scratch folder");
+        Folder = Template;
+        Checkfile = Folder + "/fuzz.MD5";
+    }
+
+    ~TScratch()
+    {
+        std::error_code Ignored;
+        std::filesystem::remove_all(Folder, Ignored);
+    }
+};
+
+const TScratch Scratch;
+
+class TLineView final : public OperationView {
+public:
+    std::vector<std::string> Lines;
+
+    void AddLine(const std::string& Line) override { Lines.push_back(Line); }
+    void SetStatus(const std::string&) override {}
+    void ProcessEvents() override {}
+    bool AbortRequested() override { return false; }
+};
+
+// A first byte of 0xC0 or more shifts the rest to just before the reader's block
+// boundary behind a long comment line, so that short inputs meet the boundary too.
+std::string CheckfileText(const uint8_t* Data, std::size_t Size)
+{
+    if (Size == 0 || Data[0] < 0xC0)
+        return std::string(reinterpret_cast<const char*>(Data), Size);
+    std::string Text(ReadBlockSize - (Data[0] & 0x3F), 'c');
+    Text.front() = ';';
+    Text.back() = '\n';
+    Text.append(reinterpret_cast<const char*>(Data) + 1, Size - 1);
+    return Text;
+}
+
+void WriteCheckfile(const std::string& Text)
+{
+    // A new file each time: rewriting a truncated one makes some file systems (ext4)
+    // flush it on close, which would slow every run down to the disk's pace.
+    unlink(Scratch.Checkfile.c_str());
+    int Fd = open(Scratch.Checkfile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    Require(Fd >= 0 && write(Fd, Text.data(), Text.size()) == static_cast<ssize_t>(Text.size()),
+            "the checkfile written");
+    close(Fd);
+}
+
+std::vector<std::string> ReadRecords()
+{
+    TCheckfileReader Reader;
+    std::string Error;
+    Require(Reader.Open(Scratch.Checkfile, Error), "the checkfile opens");
+    std::vector<std::string> Records;
+    TCheckfileRecord Record;
+    TCheckfileReader::TStep Step;
+    while ((Step = Reader.Next(Record, Error)) == TCheckfileReader::TStep::Record) {
+        Require(Record.ExpectedSum.size() == 32, "a sum of 32 characters");
+        Require(!Record.RelativePath.empty() && Record.RelativePath.size() <= MaxRelativePathLength,
+                "a path of 1 to 10000 characters");
+        Require(Record.ExpectedSum[0] != ';', "no comment taken for a record");
+        Records.push_back(Record.ExpectedSum + "|" + Record.RelativePath);
+    }
+    Require(Step == TCheckfileReader::TStep::End, "the reading ends without failure");
+    return Records;
+}
+
+void Check(std::size_t RecordCount)
+{
+    TLineView View;
+    TCheckOutcome Outcome = CheckFiles(Scratch.Checkfile, View);
+    Require(Outcome.Result == TCheckResult::Completed, "the check completes");
+    Require(static_cast<std::size_t>(Outcome.Tested + Outcome.Unreadable) == RecordCount,
+            "every record tested or found untestable");
+    Require(Outcome.Mismatched <= Outcome.Tested, "mismatches only among the tested");
+    Require(View.Lines.front() == "Testing MD5 sums in " + Scratch.Checkfile, "the first line");
+    std::size_t Reported = 0;
+    for (const std::string& Line : View.Lines)
+        if (Line.starts_with("OK: ") || Line.starts_with("ERROR: "))
+            ++Reported;
+    Require(Reported == RecordCount, "one result line per record");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size)
+{
+    const std::string Text = CheckfileText(Data, Size);
+    WriteCheckfile(Text);
+    const std::vector<std::string> Records = ReadRecords();
+    Require(Records == ReferenceRecords(Text), "the records of a plain reading");
+    Check(Records.size());
+    return 0;
+}
