@@ -7,6 +7,7 @@
 #include "ReliabilitySupport.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -36,6 +37,8 @@ protected:
 
     std::vector<std::string> ReadRecordsOf(const std::string& Text)
     {
+        // A new file each time: ext4 flushes a file rewritten after truncation on close.
+        std::filesystem::remove(In("bad.MD5"));
         WriteBytes(In("bad.MD5"), Text);
         return ReadRecords(In("bad.MD5"));
     }
