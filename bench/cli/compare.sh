@@ -1,0 +1,115 @@
+#!/bin/sh
+# Compares vloom with the usual tools in one run, on warm cache: one 1 GiB file against
+# md5sum; a 20,000-file and a 100,000-file tree against find | xargs md5sum (one and two
+# processes), md5deep -r and rhash -r --md5; vloom check against md5sum -c.
+#
+# Usage: sh bench/cli/compare.sh [ROUNDS]
+#   ROUNDS     timed runs of each tool, default 3; the median counts
+#   BUILD_DIR  build folder for vloom, default build
+#   BENCH_DIR  where the test data is made once and kept, default bench/out/cli
+# Needs about 3.5 GiB of disk and as much memory for the page cache.
+# Medians of wall-clock and CPU (user + system) time; a ratio is the other tool's
+# wall-clock time over vloom's: above 1, vloom is faster. On a busy machine the CPU
+# time is the steadier figure.
+set -eu
+cd "$(dirname "$0")/../.."
+rounds="${1:-3}"
+build_dir="${BUILD_DIR:-build}"
+data="${BENCH_DIR:-bench/out/cli}"
+
+sh scripts/install-deps.sh hashdeep rhash python3
+cmake -S . -B "$build_dir" -G Ninja >/dev/null
+cmake --build "$build_dir" --target vloom >/dev/null
+vloom="$(pwd)/$build_dir/cli/vloom"
+
+# Trees of incompressible files in 100 folders, sizes spread evenly up to a bound.
+make_tree() { # folder files max-size
+  [ -f "$1/.complete" ] && return
+  rm -rf "$1"
+  python3 - "$1" "$2" "$3" <<'EOF'
+import os, random, sys
+root, files, largest = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+rng = random.Random(files)
+for i in range(files):
+    folder = os.path.join(root, "d%02d" % (i % 100))
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "f%06d.dat" % i), "wb") as out:
+        out.write(rng.randbytes(rng.randrange(largest + 1)))
+open(os.path.join(root, ".complete"), "w").close()
+EOF
+}
+mkdir -p "$data/big"
+[ -f "$data/big/1GiB.bin" ] || head -c 1073741824 /dev/urandom >"$data/big/1GiB.bin"
+make_tree "$data/tree20k" 20000 131072
+make_tree "$data/tree100k" 100000 16384
+
+times="$(mktemp -d)"
+trap 'rm -rf "$times"' EXIT
+
+# The CPU time (user + system) in nanoseconds of this shell's finished children, from
+# the output of `times`, which must run in the shell that ran them.
+cpu_ns() {
+  awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%.0f\n", (u[1] * 60 + u[2] + s[1] * 60 + s[2]) * 1e9 }' "$1"
+}
+
+median() {
+  sort -n "$1" | awk '{ t[NR] = $1 } END { printf "%.3f", ((NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2) / 1e9 }'
+}
+
+# Runs a command ROUNDS times after one untimed warm-up run; prints the median
+# wall-clock and CPU seconds.
+median_time() {
+  "$@" >/dev/null
+  : >"$times/wall"
+  : >"$times/cpu"
+  i=0
+  while [ "$i" -lt "$rounds" ]; do
+    times >"$times/cpu.start"
+    start="$(date +%s%N)"
+    "$@" >/dev/null
+    end="$(date +%s%N)"
+    times >"$times/cpu.end"
+    echo "$((end - start))" >>"$times/wall"
+    echo "$(($(cpu_ns "$times/cpu.end") - $(cpu_ns "$times/cpu.start")))" >>"$times/cpu"
+    i=$((i + 1))
+  done
+  echo "$(median "$times/wall") $(median "$times/cpu")"
+}
+
+# The tools over a tree; vloom's own checkfile is removed after each make so that the
+# others hash exactly the same files.
+vloom_make() { "$vloom" make "$1"; rm -f "$1/VLOOM-sums.MD5"; }
+xargs_md5sum() { find "$1" -type f ! -name .complete -print0 | xargs -0 md5sum; }
+xargs_md5sum_p2() { find "$1" -type f ! -name .complete -print0 | xargs -0 -P2 -n 1000 md5sum; }
+md5sum_check() { (cd "$1" && md5sum -c --quiet "$2"); }
+
+row() { # workload tool "wall cpu" "vloom-wall vloom-cpu"
+  echo "$3 $4" | awk -v w="$1" -v t="$2" \
+    '{ printf "| %-10s | %-25s | %7.3f | %7.3f | %5.2f |\n", w, t, $1, $2, $1 / $3 }'
+}
+
+echo "| workload   | tool                      | wall s  | CPU s   | ratio |"
+echo "|------------|---------------------------|---------|---------|-------|"
+
+file="$data/big/1GiB.bin"
+v="$(median_time "$vloom" hash "$file")"
+row "1 GiB file" "vloom hash" "$v" "$v"
+row "1 GiB file" "md5sum" "$(median_time md5sum "$file")" "$v"
+row "1 GiB file" "vloom make (folder of it)" "$(median_time vloom_make "$data/big")" "$v"
+
+for tree in tree20k tree100k; do
+  folder="$data/$tree"
+  v="$(median_time vloom_make "$folder")"
+  row "$tree" "vloom make" "$v" "$v"
+  row "$tree" "find | xargs md5sum" "$(median_time xargs_md5sum "$folder")" "$v"
+  row "$tree" "find | xargs -P2 md5sum" "$(median_time xargs_md5sum_p2 "$folder")" "$v"
+  row "$tree" "md5deep -r" "$(median_time md5deep -r "$folder")" "$v"
+  row "$tree" "rhash -r --md5" "$(median_time rhash -r --md5 "$folder")" "$v"
+
+  "$vloom" make "$folder" >/dev/null
+  (cd "$folder" && find . -type f ! -name .complete ! -name VLOOM-sums.MD5 -print0 | xargs -0 md5sum) >"$times/$tree.md5"
+  v="$(median_time "$vloom" check "$folder/VLOOM-sums.MD5")"
+  row "$tree" "vloom check" "$v" "$v"
+  row "$tree" "md5sum -c" "$(median_time md5sum_check "$folder" "$times/$tree.md5")" "$v"
+  rm -f "$folder/VLOOM-sums.MD5"
+done
