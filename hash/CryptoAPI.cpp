@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr size_t ReadBlockSize = 4096;
+// HashFilePart reads the classic 4096-byte blocks. Whole files go in larger ones: at
+// 4096 bytes the system calls alone cost a fifth of MD5's time.
+constexpr size_t PartBlockSize = 4096;
+constexpr size_t WholeFileBlockSize = 32 * 1024;
 constexpr uint64_t ProgressInterval = 64 * 1024;
 
 bool IsKnownHashType(int32_t HashType)
@@ -36,10 +39,11 @@ void ReleaseWorkState(THashContext& Context)
 
 // Feeds Wanted bytes from the file's current position into the live Context. False
 // when the file ends first, a read fails or Progress asks to stop.
+template <size_t BlockSize>
 bool FeedFile(THashContext* Context, TReadOnlyFile& File, uint64_t Wanted, THashProgress Progress,
               void* UserData)
 {
-    uint8_t Buffer[ReadBlockSize];
+    uint8_t Buffer[BlockSize];
     uint64_t Done = 0;
     uint64_t NextReport = ProgressInterval;
     for (;;) {
@@ -174,7 +178,7 @@ bool HashFilePart(THashContext* Context, const std::string& FileName, int32_t St
     if (!File.IsOpen() || !File.Seek(Start))
         return false;
     const uint32_t Wanted = static_cast<uint32_t>(End) - static_cast<uint32_t>(Start);
-    return FeedFile(Context, File, Wanted, nullptr, nullptr);
+    return FeedFile<PartBlockSize>(Context, File, Wanted, nullptr, nullptr);
 }
 
 int32_t HashFileWithProgress(int32_t HashType, const std::string& FileName, std::string& Digest,
@@ -188,7 +192,7 @@ int32_t HashFileWithProgress(int32_t HashType, const std::string& FileName, std:
     const int32_t Code = HashInit(&Context, HashType);
     if (Code != HashErrNone)
         return Code;
-    if (!FeedFile(&Context, File, File.Size(), Progress, UserData)) {
+    if (!FeedFile<WholeFileBlockSize>(&Context, File, File.Size(), Progress, UserData)) {
         ReleaseWorkState(Context);
         return HashErrRead;
     }

@@ -47,8 +47,8 @@ TEST_F(HashFileTest, EmptyFileGivesTheDigestOfNoInput)
 
 TEST_F(HashFileTest, FileDigestEqualsTheDigestOfItsBytes)
 {
-    // Sizes around the 4096-byte read block.
-    for (const size_t Size : {1, 4095, 4096, 4097, 3 * 4096 + 100}) {
+    // Sizes around the read blocks of a part (4096 bytes) and of a whole file (32 KiB).
+    for (const size_t Size : {1, 4095, 4096, 4097, 3 * 4096 + 100, 32767, 32768, 32769, 3 * 32768 + 100}) {
         const std::string Contents = Pattern(Size);
         const std::string Path = Folder.Write("data", Contents);
         EXPECT_EQ(HashFileSize(Path), static_cast<int32_t>(Size));
