@@ -1,0 +1,110 @@
+#!/bin/sh
+# Times making and checking a checkfile through the window (offscreen, the real click
+# handlers, every line shown) against md5sum in the same run, on warm cache, and reports
+# the window's peak memory:
+#   tree20k   20,000 files of 0 to 64 KiB    make: find | xargs md5sum   check: md5sum -c
+#   tree100k  100,000 files of 0 to 256 bytes, the same
+#   million   a checkfile of 1,000,000 records (tree100k listed ten times), checked once:
+#             peak memory against 4 times the checkfile's size plus 50 MB
+#
+# Usage: sh bench/window/compare.sh [ROUNDS]
+#   ROUNDS     timed runs of each tool, default 3; the median counts
+#   BUILD_DIR  build folder, default build
+#   TMPDIR     where the trees are made and removed again (about 700 MB)
+# A ratio is the window's median wall-clock time over md5sum's: below 1, the window is faster.
+set -eu
+cd "$(dirname "$0")/../.."
+rounds="${1:-3}"
+build_dir="${BUILD_DIR:-build}"
+
+sh scripts/install-deps.sh python3 time
+cmake -S . -B "$build_dir" -G Ninja >/dev/null
+cmake --build "$build_dir" --target window_driver >/dev/null
+driver="$(pwd)/$build_dir/bench/window/window_driver"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# Qt wants a private runtime folder; giving it one keeps its warning out of the table.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# Incompressible files in 100 folders, sizes spread evenly up to a bound.
+make_tree() { # folder files max-size
+  python3 - "$1" "$2" "$3" <<'PY'
+import os, random, sys
+root, files, largest = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+rng = random.Random(files)
+for i in range(files):
+    folder = os.path.join(root, "d%02d" % (i % 100))
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "f%06d.dat" % i), "wb") as out:
+        out.write(rng.randbytes(rng.randrange(largest + 1)))
+PY
+}
+
+# md5sum's list for a checkfile: "sum  path" with '/' between folders.
+md5sum_list() { # checkfile
+  sed -n 's/^\([0-9a-f]\{32\}\)|\(.*\)\r$/\1  \2/p' "$1" | tr '\\' '/'
+}
+
+# Runs a command once untimed, then ROUNDS times; prints the median seconds and the
+# window's largest peak resident size in MB ("-" for the other tools).
+measure() {
+  "$@" >/dev/null
+  : >"$work/runs"
+  : >"$work/peaks"
+  i=0
+  while [ "$i" -lt "$rounds" ]; do
+    start="$(date +%s%N)"
+    "$@" >/dev/null
+    end="$(date +%s%N)"
+    echo "$((end - start))" >>"$work/runs"
+    i=$((i + 1))
+  done
+  median="$(sort -n "$work/runs" | awk '{ t[NR] = $1 } END { printf "%.3f", ((NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2) / 1e9 }')"
+  peak="$(sort -n "$work/peaks" | awk 'END { if (NR) printf "%.0f", $1 / 1024; else printf "-" }')"
+  echo "$median $peak"
+}
+
+window() { /usr/bin/time -f "%M" -a -o "$work/peaks" "$driver" "$@"; }
+window_make() { window make "$1"; rm -f "$1/VLOOM-sums.MD5"; }
+window_check() { window check "$1"; }
+xargs_md5sum() { find "$1" -type f -print0 | xargs -0 md5sum; }
+md5sum_check() { (cd "$1" && md5sum -c "$2"); }
+
+row() { # workload window-measure md5sum-measure md5sum-tool
+  set -- "$1" $2 $3 "$4"
+  awk -v w="$1" -v s="$2" -v p="$3" -v m="$4" -v t="$6" 'BEGIN {
+    printf "| %-9s | %-20s | %8.3f | %8.3f | %5.2f | %7s |\n", w, t, m, s, s / m, p }'
+}
+
+echo "| workload  | compared with        | md5sum s | window s | ratio | peak MB |"
+echo "|-----------|----------------------|----------|----------|-------|---------|"
+for tree in tree20k:20000:65536 tree100k:100000:256; do
+  name="${tree%%:*}"
+  rest="${tree#*:}"
+  folder="$work/$name"
+  make_tree "$folder" "${rest%%:*}" "${rest#*:}"
+  row "$name" "$(measure window_make "$folder")" "$(measure xargs_md5sum "$folder")" "find | xargs md5sum"
+
+  "$driver" make "$folder" >/dev/null
+  md5sum_list "$folder/VLOOM-sums.MD5" >"$work/$name.md5"
+  row "$name" "$(measure window_check "$folder/VLOOM-sums.MD5")" \
+    "$(measure md5sum_check "$folder" "$work/$name.md5")" "md5sum -c"
+done
+
+# The 100,000 records of tree100k's checkfile ten times over.
+folder="$work/tree100k"
+checkfile="$folder/million.MD5"
+{
+  sed -n '1,3p' "$folder/VLOOM-sums.MD5"
+  for i in 1 2 3 4 5 6 7 8 9 10; do sed '1,3d' "$folder/VLOOM-sums.MD5"; done
+} >"$checkfile"
+rm "$folder/VLOOM-sums.MD5"
+md5sum_list "$checkfile" >"$work/million.md5"
+rounds=1
+row "million" "$(measure window_check "$checkfile")" "$(measure md5sum_check "$folder" "$work/million.md5")" "md5sum -c"
+size="$(stat -c %s "$checkfile")"
+echo
+echo "million: $(sed '1,3d' "$checkfile" | wc -l) records, checkfile $((size / 1048576)) MB," \
+  "peak memory bound 4 x size + 50 MB = $(((4 * size) / 1048576 + 50)) MB"
