@@ -106,10 +106,14 @@ private:
         return false;
     }
 
+    // "--jobs=4" and "-j4" carry their value along.
     static std::pair<std::string, std::optional<std::string>> SplitInlineValue(const std::string& Argument)
     {
+        if (Argument.rfind("--", 0) != 0)
+            return Argument.size() > 2 ? std::pair(Argument.substr(0, 2), std::optional(Argument.substr(2)))
+                                       : std::pair(Argument, std::optional<std::string>());
         std::size_t Equals = Argument.find('=');
-        if (Argument.rfind("--", 0) != 0 || Equals == std::string::npos)
+        if (Equals == std::string::npos)
             return {Argument, std::nullopt};
         return {Argument.substr(0, Equals), Argument.substr(Equals + 1)};
     }

@@ -36,6 +36,7 @@ TEST(ArgumentsTest, ReadsEachCommandWithItsOptions)
     EXPECT_EQ(Hash.Operands, (std::vector<std::string>{"a", "--type"}));
 
     EXPECT_EQ(Parsed({"check", "x"}).Jobs, DefaultJobs);
+    EXPECT_EQ(Parsed({"check", "-j7", "x"}).Jobs, 7u);
     EXPECT_EQ(Parsed({"hash", "x"}).HashType, HashTypeMD5);
     EXPECT_EQ(Parsed({"make", "--help"}).Command, TCommand::Help);
     EXPECT_EQ(Parsed({"--version"}).Command, TCommand::Version);
@@ -71,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TUsageError{{"check", "--jobs=2x", "x"}, "invalid number of jobs '2x' (give 1 to 1024)"},
                     TUsageError{{"check", "x", "--jobs"}, "option '--jobs' needs a value"},
                     TUsageError{{"check", "--quiet=yes", "x"}, "option '--quiet' takes no value"},
+                    TUsageError{{"check", "-qa", "x"}, "option '-q' takes no value"},
                     TUsageError{{"hash", "--type", "sha1", "x"}, "unknown hash type 'sha1' (give md2, md4, md5 or adler32)"},
                     TUsageError{{"--version", "x"}, "unexpected argument 'x'"}));
 
