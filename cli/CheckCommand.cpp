@@ -4,24 +4,14 @@
 #include "ConsoleView.h"
 #include "ExitStatus.h"
 #include "ListedFiles.h"
+#include "OperationLines.h"
 
 #include <vector>
 
 namespace {
 
-constexpr char TestingPrefix[] = "Testing MD5 sums in ";
-constexpr char MatchPrefix[] = "OK: ";
-constexpr char ErrorPrefix[] = "ERROR: ";
-constexpr char SummaryStart[] = "Operation complete.";
-constexpr char AllMatchedText[] = "EVERY FILE APPEARS OK!";
 constexpr char UnlistedPrefix[] = "NEW: ";
 constexpr char UnlistedCountText[] = " files are not listed in the checkfile.";
-constexpr char AbortedText[] = "OPERATION ABORTED BY USER.";
-
-bool StartsWith(const std::string& Text, const char* Prefix)
-{
-    return Text.rfind(Prefix, 0) == 0;
-}
 
 // The check's lines: the opening line and a line per record, then from "Operation
 // complete." on the summary, which an audit holds back to add its own findings first.
@@ -40,9 +30,9 @@ public:
             Summary.push_back(Line);
             return;
         }
-        if (!InSummary && (StartsWith(Line, MatchPrefix) || StartsWith(Line, ErrorPrefix)))
+        if (!InSummary && (Line.starts_with(MatchPrefix) || Line.starts_with(ErrorPrefix)))
             FileDone();
-        const bool Listing = !InSummary && (StartsWith(Line, MatchPrefix) || StartsWith(Line, TestingPrefix));
+        const bool Listing = !InSummary && (Line.starts_with(MatchPrefix) || Line.starts_with(TestingPrefix));
         if (!(Quiet && Listing))
             Print(Line);
     }

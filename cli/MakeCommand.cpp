@@ -4,6 +4,7 @@
 #include "ExitStatus.h"
 #include "FolderWalk.h"
 #include "MakeCheckfile.h"
+#include "OperationLines.h"
 #include "VersionInfo.h"
 
 #include <cerrno>
@@ -11,16 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr char FolderPrefix[] = "Folder: ";
-constexpr char FilePrefix[] = "File: ";
-constexpr char StatusFolderMark[] = "\nWorking in ";
-constexpr char AbortedText[] = "OPERATION ABORTED BY USER.";
-
-bool StartsWith(const std::string& Text, const char* Prefix)
-{
-    return Text.rfind(Prefix, 0) == 0;
-}
 
 // The walk's lines: "Folder: " and "File: " list entries; any other line but the abort
 // notice tells of a problem with the entry listed just before it. Quiet, the listing is
@@ -37,8 +28,8 @@ public:
 
     void AddLine(const std::string& Line) override
     {
-        const bool IsFolder = StartsWith(Line, FolderPrefix);
-        const bool IsFile = StartsWith(Line, FilePrefix);
+        const bool IsFolder = Line.starts_with(FolderPrefix);
+        const bool IsFile = Line.starts_with(FilePrefix);
         if (IsFile) {
             // A file is listed just before it is hashed, so the one before it is done.
             if (FileListed)
@@ -76,9 +67,9 @@ private:
     {
         if (HeldEntry.empty())
             return;
-        if (StartsWith(HeldEntry, FilePrefix) && CurrentFolder != ShownFolder)
+        if (HeldEntry.starts_with(FilePrefix) && CurrentFolder != ShownFolder)
             Print(FolderPrefix + CurrentFolder);
-        ShownFolder = StartsWith(HeldEntry, FolderPrefix) ? HeldEntry.substr(std::strlen(FolderPrefix)) : CurrentFolder;
+        ShownFolder = HeldEntry.starts_with(FolderPrefix) ? HeldEntry.substr(std::strlen(FolderPrefix)) : CurrentFolder;
         Print(HeldEntry);
         HeldEntry.clear();
     }
