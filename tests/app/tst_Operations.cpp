@@ -259,13 +259,16 @@ private slots:
         QFETCH(bool, heldForWriting);
         QFETCH(QString, error);
         const QString Path = FRoot->filePath(answer);
-        QVERIFY(WriteFile(QFile::encodeName(FRoot->filePath(QStringLiteral("held.MD5"))),
-                          CheckfileListing({SumOfA + "|a.txt"})));
-        const int Writer = open(QFile::encodeName(Path).constData(), O_RDWR | O_CLOEXEC);
-        QVERIFY(!heldForWriting || (Writer >= 0 && flock(Writer, LOCK_EX) == 0));
+        int Writer = -1;
+        if (heldForWriting) {
+            QVERIFY(WriteFile(QFile::encodeName(Path), CheckfileListing({SumOfA + "|a.txt"})));
+            Writer = open(QFile::encodeName(Path).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(Writer >= 0 && flock(Writer, LOCK_EX) == 0);
+        }
 
         Check(answer.isEmpty() ? std::nullopt : std::optional<QString>(Path));
-        close(Writer);
+        if (Writer >= 0)
+            close(Writer);
 
         QCOMPARE(FAnswers->Errors, error.isEmpty() ? QStringList() : QStringList{error.arg(FRoot->path())});
         QCOMPARE(MemoText(*FForm, "MemoCheck"), QString());
