@@ -229,5 +229,6 @@ std::string HelpText()
            "  1    a sum did not match, a file could not be read, nothing was tested, or (with\n"
            "       --audit) a file is not listed; make: a file was left out of the checkfile\n"
            "  2    a usage error, or a checkfile that cannot be read or written (make: no files)\n"
-           "  130  interrupted (Ctrl-C); no checkfile was written or changed\n";
+           "  130  interrupted (Ctrl-C); no checkfile was written or changed\n"
+           "       (likewise 143 after SIGTERM, 129 after SIGHUP)\n";
 }

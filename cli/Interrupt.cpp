@@ -25,6 +25,7 @@ void CatchInterrupts()
     Action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &Action, nullptr);
     sigaction(SIGTERM, &Action, nullptr);
+    sigaction(SIGHUP, &Action, nullptr);
 }
 
 int CaughtSignal()

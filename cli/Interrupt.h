@@ -2,7 +2,7 @@
 // so that it stops between files and never in the middle of writing a checkfile.
 #pragma once
 
-// Installs the handlers for SIGINT and SIGTERM.
+// Installs the handlers for SIGINT, SIGTERM and SIGHUP.
 void CatchInterrupts();
 
 // The number of the first signal caught, or 0.

@@ -1,4 +1,4 @@
-// The built program in its own process: exit statuses and a real Ctrl-C.
+// The built program in its own process: exit statuses and real signals.
 #include "CheckFileName.h"
 #include "CoreTestSupport.h"
 
@@ -119,7 +119,9 @@ TEST(VloomProgramTest, ExitStatusTellsTheOutcome)
     EXPECT_EQ(RunProgram({"--help"}).Status, 0);
 }
 
-TEST(VloomProgramTest, CtrlCDuringMakeLeavesNoFileBehind)
+class StopSignalTest : public testing::TestWithParam<int> {};
+
+TEST_P(StopSignalTest, DuringMakeLeavesNoFileBehind)
 {
     TTempFolder Root;
     // Far more output than a pipe holds: unread, it keeps the walk from ending before
@@ -133,13 +135,16 @@ TEST(VloomProgramTest, CtrlCDuringMakeLeavesNoFileBehind)
     TProgram Program({"make", Root.Path()});
     const std::string Out = Program.FirstOutput();
     ASSERT_FALSE(Out.empty());
-    Program.Signal(SIGINT);
+    Program.Signal(GetParam());
     const std::string Rest = Program.RestOfOutput();
 
-    EXPECT_EQ(Program.Wait(), 130);
+    EXPECT_EQ(Program.Wait(), 128 + GetParam());
     EXPECT_TRUE(Rest.ends_with("OPERATION ABORTED BY USER.\n"));
     EXPECT_EQ(ReadBytes(Checkfile), "old checkfile");
     EXPECT_EQ(ListingOrder(Root.Path()), Before);
 }
+
+// Ctrl-C, and the polite requests to end that a service manager or a closed session send.
+INSTANTIATE_TEST_SUITE_P(CtrlCTermAndHangUp, StopSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 } // namespace
