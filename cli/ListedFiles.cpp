@@ -3,19 +3,11 @@
 #include "Checkfile.h"
 #include "FolderWalk.h"
 
-#include <algorithm>
 #include <unordered_set>
 
 namespace {
 
-// The checkfile's folder with its trailing '/', empty for a bare name; listed paths
-// are shown below it.
-std::string BaseFolder(const std::string& CheckfilePath)
-{
-    return CheckfilePath.substr(0, CheckfilePath.find_last_of('/') + 1);
-}
-
-// A reader takes '\' and '/' alike between folders.
+// Each record's path below the checkfile's folder, with '/' between folders.
 void ForEachListedPath(const std::string& CheckfilePath, const std::function<void(std::string&& RelativePath)>& OnPath)
 {
     TCheckfileReader Reader;
@@ -23,23 +15,21 @@ void ForEachListedPath(const std::string& CheckfilePath, const std::function<voi
     if (!Reader.Open(CheckfilePath, Ignored))
         return;
     TCheckfileRecord Record;
-    while (Reader.Next(Record, Ignored) == TCheckfileReader::TStep::Record) {
-        std::replace(Record.RelativePath.begin(), Record.RelativePath.end(), '\\', '/');
-        OnPath(std::move(Record.RelativePath));
-    }
+    while (Reader.Next(Record, Ignored) == TCheckfileReader::TStep::Record)
+        OnPath(ListedFilePath("", std::move(Record.RelativePath)));
 }
 
 } // namespace
 
 void ForEachListedFile(const std::string& CheckfilePath, const std::function<void(const std::string& Path)>& OnFile)
 {
-    const std::string Base = BaseFolder(CheckfilePath);
+    const std::string Base = CheckfileFolder(CheckfilePath);
     ForEachListedPath(CheckfilePath, [&](std::string&& RelativePath) { OnFile(Base + RelativePath); });
 }
 
 std::vector<std::string> UnlistedFiles(const std::string& CheckfilePath)
 {
-    const std::string Base = BaseFolder(CheckfilePath);
+    const std::string Base = CheckfileFolder(CheckfilePath);
     std::unordered_set<std::string> Listed;
     ForEachListedPath(CheckfilePath, [&](std::string&& RelativePath) { Listed.insert(std::move(RelativePath)); });
     Listed.insert(CheckfilePath.substr(Base.size()));

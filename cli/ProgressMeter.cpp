@@ -38,10 +38,10 @@ std::string ProgressText(const TProgressFigures& Figures)
 {
     std::string Text = std::to_string(Figures.FilesDone);
     if (Figures.FilesTotal)
-        Text += "/" + std::to_string(*Figures.FilesTotal);
+        Text.append("/").append(std::to_string(*Figures.FilesTotal));
     Text += " files, " + BytesText(static_cast<double>(Figures.BytesDone));
     if (Figures.BytesTotal)
-        Text += "/" + BytesText(static_cast<double>(*Figures.BytesTotal));
+        Text.append("/").append(BytesText(static_cast<double>(*Figures.BytesTotal)));
     if (Figures.Seconds <= 0 || Figures.BytesDone == 0)
         return Text;
     const double Rate = static_cast<double>(Figures.BytesDone) / Figures.Seconds;

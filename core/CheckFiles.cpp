@@ -4,6 +4,7 @@
 #include "CryptoAPI.h"
 #include "FileHasher.h"
 #include "LocaleOrder.h"
+#include "OperationLines.h"
 
 #include <algorithm>
 #include <deque>
@@ -13,23 +14,10 @@
 namespace {
 
 constexpr char OutsideFolderText[] = "Path leads outside the checkfile's folder";
-constexpr char AbortedText[] = "OPERATION ABORTED BY USER.";
 
 bool IsSeparator(char C)
 {
     return C == '/' || C == '\\';
-}
-
-// The checkfile's folder with its trailing '/', or empty for a bare file name.
-std::string BaseFolder(const std::string& CheckfilePath)
-{
-    return CheckfilePath.substr(0, CheckfilePath.find_last_of('/') + 1);
-}
-
-std::string FullPath(const std::string& Base, std::string RelativePath)
-{
-    std::replace(RelativePath.begin(), RelativePath.end(), '\\', '/');
-    return Base + RelativePath;
 }
 
 bool LeavesFolder(std::string_view RelativePath)
@@ -76,7 +64,7 @@ private:
             if (FinalStep != TCheckfileReader::TStep::Record)
                 return;
             if (!LeavesFolder(Record.RelativePath))
-                Hasher.Expect(FullPath(Base, Record.RelativePath));
+                Hasher.Expect(ListedFilePath(Base, Record.RelativePath));
             Ahead.push_back(std::move(Record));
         }
     }
@@ -91,7 +79,7 @@ private:
 
 void AddSummary(const TCheckOutcome& Outcome, std::vector<std::string>& Failed, OperationView& View)
 {
-    View.AddLine("Operation complete.");
+    View.AddLine(SummaryStart);
     View.AddLine("");
     if (Outcome.Mismatched > 0) {
         SortIgnoringCase(Failed);
@@ -111,7 +99,7 @@ void AddSummary(const TCheckOutcome& Outcome, std::vector<std::string>& Failed, 
         View.AddLine(std::to_string(Outcome.Mismatched)
                      + " files MD5 sums did not match! Either these files were damaged or they were modified.");
     if (Outcome.Mismatched == 0 && Outcome.Unreadable == 0 && Outcome.Tested > 0)
-        View.AddLine("EVERY FILE APPEARS OK!");
+        View.AddLine(AllMatchedText);
 }
 
 } // namespace
@@ -124,8 +112,8 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, OperationView& View, 
         Outcome.Result = TCheckResult::CannotOpen;
         return Outcome;
     }
-    const std::string Base = BaseFolder(CheckfilePath);
-    View.AddLine("Testing MD5 sums in " + CheckfilePath);
+    const std::string Base = CheckfileFolder(CheckfilePath);
+    View.AddLine(TestingPrefix + CheckfilePath);
     TFileHasher Hasher(View, Jobs);
     TRecordsAhead Records(Reader, Hasher, Base);
     std::vector<std::string> Failed;
@@ -138,7 +126,7 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, OperationView& View, 
         }
         if (Step == TCheckfileReader::TStep::End)
             break;
-        const std::string Path = FullPath(Base, Record.RelativePath);
+        const std::string Path = ListedFilePath(Base, Record.RelativePath);
         View.SetStatus("Files tested: " + std::to_string(Outcome.Tested) + "; Testing: " + Path);
         View.ProcessEvents();
         if (View.AbortRequested()) {
@@ -148,7 +136,7 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, OperationView& View, 
         }
         if (LeavesFolder(Record.RelativePath)) {
             ++Outcome.Unreadable;
-            View.AddLine(std::string("ERROR: ") + OutsideFolderText + " (" + Record.RelativePath + ")");
+            View.AddLine(ErrorPrefix + std::string(OutsideFolderText) + " (" + Record.RelativePath + ")");
             continue;
         }
         std::string Sum;
@@ -163,17 +151,17 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, OperationView& View, 
             ++Outcome.Unreadable;
             std::string Text;
             HashErrorText(Code, Text);
-            View.AddLine("ERROR: " + Text + " (" + Path + ")");
+            View.AddLine(ErrorPrefix + Text + " (" + Path + ")");
             continue;
         }
         ++Outcome.Tested;
         if (Sum != Record.ExpectedSum) {
-            View.AddLine("ERROR: MD5 sum does not match for " + Path + ". Expected: " + Record.ExpectedSum
+            View.AddLine(ErrorPrefix + std::string("MD5 sum does not match for ") + Path + ". Expected: " + Record.ExpectedSum
                          + " Calculated: " + Sum);
             Failed.push_back(Path);
             ++Outcome.Mismatched;
         } else {
-            View.AddLine("OK: " + Path);
+            View.AddLine(MatchPrefix + Path);
         }
     }
     AddSummary(Outcome, Failed, View);

@@ -157,6 +157,17 @@ bool WriteCheckfile(const std::string& Folder, const std::string& VersionText, s
     return false;
 }
 
+std::string CheckfileFolder(const std::string& CheckfilePath)
+{
+    return CheckfilePath.substr(0, CheckfilePath.find_last_of('/') + 1);
+}
+
+std::string ListedFilePath(const std::string& Folder, std::string RelativePath)
+{
+    std::replace(RelativePath.begin(), RelativePath.end(), '\\', '/');
+    return Folder + RelativePath;
+}
+
 TCheckfileReader::~TCheckfileReader()
 {
     if (Fd >= 0)

@@ -32,6 +32,12 @@ struct TCheckfileRecord {
     std::string RelativePath; // as written, separators included, at most MaxRelativePathLength
 };
 
+// The folder a checkfile describes, with its trailing '/'; empty for a bare file name.
+std::string CheckfileFolder(const std::string& CheckfilePath);
+// A record's path below Folder (given with its trailing '/'); a reader takes '\' and '/'
+// alike between folders.
+std::string ListedFilePath(const std::string& Folder, std::string RelativePath);
+
 // Reads a checkfile record by record with bounded memory, whatever its size or line
 // lengths. While open, the file is held under a shared lock so that cooperating
 // writers keep out.
