@@ -3,6 +3,7 @@
 #include "CheckFileName.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@ public:
 private:
     bool OnFolder(const std::string&, std::string_view) override { return true; }
     void OnFile(const std::string& Path, std::string_view) override { Report(Path); }
+    void OnUnreadableFolder(int) override {}
     bool AfterEntry(const std::string&) override { return true; }
 
     const std::function<void(const std::string&)>& Report;
@@ -36,7 +38,11 @@ void TFolderWalk::Walk(const std::string& Folder)
         // Read the whole listing first so that no folder handle stays open while
         // subfolders are walked, however deep the tree.
         std::unique_ptr<DIR, int (*)(DIR*)> Dir(opendir(Folder.c_str()), closedir);
-        if (!Dir || fstat(dirfd(Dir.get()), &Status) != 0 || IsOpen(Status.st_dev, Status.st_ino))
+        if (!Dir || fstat(dirfd(Dir.get()), &Status) != 0) {
+            OnUnreadableFolder(errno);
+            return;
+        }
+        if (IsOpen(Status.st_dev, Status.st_ino))
             return;
         while (const dirent* Entry = readdir(Dir.get()))
             Entries.push_back({Entry->d_name, Entry->d_type});

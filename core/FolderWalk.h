@@ -22,6 +22,9 @@ protected:
     // Returns whether to walk the folder's content.
     virtual bool OnFolder(const std::string& Path, std::string_view Name) = 0;
     virtual void OnFile(const std::string& Path, std::string_view Name) = 0;
+    // A folder whose listing cannot be read (ErrorNumber from the system), so that its
+    // files are not left out unnoticed.
+    virtual void OnUnreadableFolder(int ErrorNumber) = 0;
     // After every entry of Folder that is not left out, "." and ".." included; false
     // stops the walk of Folder.
     virtual bool AfterEntry(const std::string& Folder) = 0;

@@ -1,16 +1,18 @@
 #include "MakeCheckfile.h"
 
 #include "CryptoAPI.h"
+#include "FileErrorText.h"
 #include "FileHasher.h"
 #include "FolderWalk.h"
+#include "OperationLines.h"
 
 #include <string_view>
 #include <utility>
 
 namespace {
 
+constexpr char UnreadableFolderPrefix[] = "Could not open folder: ";
 constexpr char UncarriableNameText[] = "Left out: a checkfile cannot hold a name with a line break or a backslash";
-constexpr char AbortedText[] = "OPERATION ABORTED BY USER.";
 
 // A record ends at a line break, and a reader takes '\' for a folder separator.
 bool CheckfileCanHold(std::string_view Name)
@@ -28,7 +30,7 @@ public:
 private:
     bool OnFolder(const std::string& Path, std::string_view Name) override
     {
-        View.AddLine("Folder: " + Path);
+        View.AddLine(FolderPrefix + Path);
         if (CheckfileCanHold(Name))
             return true;
         View.AddLine(UncarriableNameText);
@@ -37,7 +39,7 @@ private:
 
     void OnFile(const std::string& Path, std::string_view Name) override
     {
-        View.AddLine("File: " + std::string(Name));
+        View.AddLine(FilePrefix + std::string(Name));
         if (!CheckfileCanHold(Name)) {
             View.AddLine(UncarriableNameText);
             return;
@@ -56,9 +58,14 @@ private:
         View.AddLine(Text);
     }
 
+    void OnUnreadableFolder(int ErrorNumber) override
+    {
+        View.AddLine(UnreadableFolderPrefix + SystemErrorText(ErrorNumber));
+    }
+
     bool AfterEntry(const std::string& Folder) override
     {
-        View.SetStatus(std::to_string(Nodes.size()) + " files processed.\nWorking in " + Folder);
+        View.SetStatus(std::to_string(Nodes.size()) + StatusFolderMark + Folder);
         View.ProcessEvents();
         if (!View.AbortRequested())
             return true;

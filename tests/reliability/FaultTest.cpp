@@ -150,7 +150,7 @@ TEST_F(FaultTest, FilesThatChangeBetweenListingAndHashingAreReportedAndTheWalkGo
                                         SumOfMessageDigest + ("|" + Last)}));
 }
 
-TEST_F(FaultTest, FolderRemovedBeforeTheWalkEntersItContributesNothing)
+TEST_F(FaultTest, FolderRemovedBeforeTheWalkEntersItIsReportedAndContributesNothing)
 {
     Root.Make("p/in.txt", "a");
     Root.Make("q/in.txt", "a");
@@ -165,7 +165,8 @@ TEST_F(FaultTest, FolderRemovedBeforeTheWalkEntersItContributesNothing)
 
     const std::string Second = First == "p" ? "q" : "p";
     EXPECT_EQ(Outcome.Result, TMakeResult::Written);
-    EXPECT_EQ(View.Lines, (std::vector<std::string>{"Folder: " + In(First), "File: in.txt", "Folder: " + In(Second)}));
+    EXPECT_EQ(View.Lines, (std::vector<std::string>{"Folder: " + In(First), "File: in.txt", "Folder: " + In(Second),
+                                                    "Could not open folder: No such file or directory"}));
     EXPECT_EQ(RecordsIn(In(CheckFileName)), std::vector<std::string>{Sum + "|" + First + "\\in.txt"});
 }
 

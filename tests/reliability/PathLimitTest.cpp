@@ -103,7 +103,8 @@ TEST_F(PathLimitTest, CheckReportsRecordsTheFileSystemCannotHoldAndGoesOn)
 }
 
 // Folders of long names nested until the deepest one's path is 4093 bytes long: its file
-// "f" still has a path the system accepts, "bc" and the folder beside them do not.
+// "f" still has a path the system accepts, "bc" and the folder beside them do not, and
+// neither is left out unnoticed.
 TEST_F(PathLimitTest, TreeDeeperThanThePathLimitIsNeverRecordedTruncated)
 {
     constexpr std::size_t DeepestLength = PATH_MAX - 3;
@@ -137,6 +138,11 @@ TEST_F(PathLimitTest, TreeDeeperThanThePathLimitIsNeverRecordedTruncated)
     ASSERT_NE(Reported, Making.Lines.end());
     ASSERT_NE(Reported + 1, Making.Lines.end());
     EXPECT_EQ(*(Reported + 1), "Could not open file");
+    auto Unreadable = std::find_if(Making.Lines.begin(), Making.Lines.end(),
+                                   [](const std::string& Line) { return Line.ends_with("/deeper"); });
+    ASSERT_NE(Unreadable, Making.Lines.end());
+    ASSERT_NE(Unreadable + 1, Making.Lines.end());
+    EXPECT_EQ(*(Unreadable + 1), "Could not open folder: File name too long");
 
     TRecordingView Checking;
     TCheckOutcome Outcome = CheckFiles(In(CheckFileName), Checking);
