@@ -42,9 +42,9 @@ void MD5Service(benchmark::State& State)
     for (auto _ : State) {
         THashContext Context{};
         HashInit(&Context, HashTypeMD5);
-        // In 4096-byte pieces, as HashFile feeds a file.
-        for (size_t Offset = 0; Offset < Bytes.size(); Offset += 4096)
-            HashUpdate(&Context, Bytes.data() + Offset, static_cast<int32_t>(std::min<size_t>(4096, Bytes.size() - Offset)));
+        // In 32 KiB pieces, as HashFile feeds a whole file.
+        for (size_t Offset = 0; Offset < Bytes.size(); Offset += 32768)
+            HashUpdate(&Context, Bytes.data() + Offset, static_cast<int32_t>(std::min<size_t>(32768, Bytes.size() - Offset)));
         HashFinal(&Context, Digest);
         benchmark::DoNotOptimize(Digest);
     }

@@ -20,26 +20,6 @@ namespace {
 const std::string Sum = SumOfA;
 constexpr char CouldNotOpen[] = "Could not open file";
 
-// Every record of a checkfile as "sum|path", in file order.
-std::vector<std::string> RecordsIn(const std::string& Checkfile)
-{
-    TCheckfileReader Reader;
-    std::string Error;
-    if (!Reader.Open(Checkfile, Error))
-        throw std::runtime_error(Error);
-    std::vector<std::string> Records;
-    TCheckfileRecord Record;
-    while (Reader.Next(Record, Error) == TCheckfileReader::TStep::Record)
-        Records.push_back(Record.ExpectedSum + "|" + Record.RelativePath);
-    return Records;
-}
-
-std::vector<std::string> Sorted(std::vector<std::string> Texts)
-{
-    std::sort(Texts.begin(), Texts.end());
-    return Texts;
-}
-
 std::string Joined(const std::vector<std::string>& Texts)
 {
     std::string Text;

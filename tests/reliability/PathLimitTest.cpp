@@ -18,20 +18,6 @@ namespace {
 const std::string Sum = SumOfA;
 constexpr std::size_t NameMax = 255;
 
-std::vector<std::string> SortedRecordsIn(const std::string& Checkfile)
-{
-    TCheckfileReader Reader;
-    std::string Error;
-    if (!Reader.Open(Checkfile, Error))
-        throw std::runtime_error(Error);
-    std::vector<std::string> Records;
-    TCheckfileRecord Record;
-    while (Reader.Next(Record, Error) == TCheckfileReader::TStep::Record)
-        Records.push_back(Record.ExpectedSum + "|" + Record.RelativePath);
-    std::sort(Records.begin(), Records.end());
-    return Records;
-}
-
 void MakeFileAt(int Folder, const std::string& Name, const std::string& Content)
 {
     int Fd = openat(Folder, Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -69,7 +55,7 @@ TEST_F(PathLimitTest, NamesOf255BytesAreRecordedAndCheckedInFull)
     TRecordingView Making;
 
     ASSERT_EQ(MakeCheckfile(Chosen, TMakeSettings{}, Making).Result, TMakeResult::Written);
-    EXPECT_EQ(SortedRecordsIn(In(CheckFileName)),
+    EXPECT_EQ(Sorted(RecordsIn(In(CheckFileName))),
               (std::vector<std::string>{Sum + "|" + File, SumOfAbc + ("|" + Folder + "\\" + File)}));
 
     TRecordingView Checking;
@@ -133,7 +119,7 @@ TEST_F(PathLimitTest, TreeDeeperThanThePathLimitIsNeverRecordedTruncated)
     TRecordingView Making;
     ASSERT_EQ(MakeCheckfile(Chosen, TMakeSettings{}, Making).Result, TMakeResult::Written);
 
-    EXPECT_EQ(SortedRecordsIn(In(CheckFileName)), Expected);
+    EXPECT_EQ(Sorted(RecordsIn(In(CheckFileName))), Expected);
     auto Reported = std::find(Making.Lines.begin(), Making.Lines.end(), "File: bc");
     ASSERT_NE(Reported, Making.Lines.end());
     ASSERT_NE(Reported + 1, Making.Lines.end());

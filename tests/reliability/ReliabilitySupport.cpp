@@ -1,5 +1,7 @@
 #include "ReliabilitySupport.h"
 
+#include "Checkfile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -149,4 +151,23 @@ void RemoveTreeAt(int Parent, const std::string& Name)
 void RemoveTree(const std::string& Path)
 {
     RemoveTreeAt(AT_FDCWD, Path);
+}
+
+std::vector<std::string> RecordsIn(const std::string& Checkfile)
+{
+    TCheckfileReader Reader;
+    std::string Error;
+    if (!Reader.Open(Checkfile, Error))
+        throw std::runtime_error(Error);
+    std::vector<std::string> Records;
+    TCheckfileRecord Record;
+    while (Reader.Next(Record, Error) == TCheckfileReader::TStep::Record)
+        Records.push_back(Record.ExpectedSum + "|" + Record.RelativePath);
+    return Records;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> Texts)
+{
+    std::sort(Texts.begin(), Texts.end());
+    return Texts;
 }
