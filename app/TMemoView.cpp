@@ -1,10 +1,10 @@
 #include "TMemoView.h"
 
 #include "LocalText.h"
+#include "TLineView.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr qint64 FlushIntervalMs = 30;
 
 } // namespace
 
-TMemoView::TMemoView(QPlainTextEdit& Memo, QLabel& Status, const bool& AbortFlag)
+TMemoView::TMemoView(TLineView& Memo, QLabel& Status, const bool& AbortFlag)
     : FMemo(Memo), FStatus(Status), FAbortFlag(AbortFlag)
 {
 }

@@ -16,11 +16,11 @@
 #include <string>
 
 class QLabel;
-class QPlainTextEdit;
+class TLineView;
 
 class TMemoView final : public OperationView {
 public:
-    TMemoView(QPlainTextEdit& Memo, QLabel& Status, const bool& AbortFlag);
+    TMemoView(TLineView& Memo, QLabel& Status, const bool& AbortFlag);
 
     void AddLine(const std::string& Line) override;
     void SetStatus(const std::string& Text) override;
@@ -30,7 +30,7 @@ public:
     void Flush();
 
 private:
-    QPlainTextEdit& FMemo;
+    TLineView& FMemo;
     QLabel& FStatus;
     const bool& FAbortFlag;
     std::string FHeldLines; // joined by line feeds

@@ -106,7 +106,7 @@ void TForm1::ButtonScanFolderClick()
         SetFolder(*Chosen);
 }
 
-template <typename TOperationCall> auto TForm1::ShownIn(QPlainTextEdit& Memo, TOperationCall Operation)
+template <typename TOperationCall> auto TForm1::ShownIn(TLineView& Memo, TOperationCall Operation)
 {
     TMemoView View(Memo, *ui->LabelStatus, FAbort);
     auto Outcome = Operation(View);

@@ -12,7 +12,7 @@
 #include <string>
 
 class Dialogs;
-class QPlainTextEdit;
+class TLineView;
 
 namespace Ui {
 class TForm1;
@@ -58,7 +58,7 @@ private:
     void SetFolder(const QString& Folder);
     QList<QWidget*> ControlsLockedBy(TOperation Operation) const;
     // Runs Operation(view) shown in Memo; all it showed is on screen when it returns.
-    template <typename TOperationCall> auto ShownIn(QPlainTextEdit& Memo, TOperationCall Operation);
+    template <typename TOperationCall> auto ShownIn(TLineView& Memo, TOperationCall Operation);
     // The checkfile to test as the file system's bytes, or nothing when the user cancels.
     std::optional<std::string> ChooseCheckfile();
 

@@ -5,14 +5,13 @@
 //
 // Usage: window_driver make FOLDER | window_driver check CHECKFILE
 #include "Dialogs.h"
+#include "TLineView.h"
 #include "Unit1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextBlock>
 
 #include <cstdio>
 #include <cstring>
@@ -60,17 +59,17 @@ int main(int argc, char* argv[])
     if (Make)
         Form.findChild<QPushButton*>(QStringLiteral("ButtonScanFolder"))->click();
     auto* Button = Form.findChild<QPushButton*>(QLatin1String(Make ? "ButtonGo" : "ButtonFindCheckFile"));
-    auto* Memo = Form.findChild<QPlainTextEdit*>(QLatin1String(Make ? "MemoMake" : "MemoCheck"));
+    auto* Memo = Form.findChild<TLineView*>(QLatin1String(Make ? "MemoMake" : "MemoCheck"));
     QElapsedTimer Clock;
     Clock.start();
     Button->click();
     const double Seconds = static_cast<double>(Clock.nsecsElapsed()) / 1e9;
 
-    const QString Last = Memo->document()->lastBlock().text();
+    const QString Last = Memo->lineCount() > 0 ? Memo->line(Memo->lineCount() - 1) : QString();
     const bool Finished = Answers.Boxes.isEmpty()
                           && (Make ? Last.startsWith(QStringLiteral("Operation complete."))
                                    : Last == QStringLiteral("EVERY FILE APPEARS OK!"));
-    std::printf("%d lines shown in %.3f s\n", Memo->blockCount(), Seconds);
+    std::printf("%lld lines shown in %.3f s\n", static_cast<long long>(Memo->lineCount()), Seconds);
     if (!Finished)
         std::fprintf(stderr, "did not finish: %s\n", qPrintable(Answers.Boxes.isEmpty() ? Last : Answers.Boxes.join(u'\n')));
     return Finished ? 0 : 1;

@@ -2,13 +2,13 @@
 // folder trees, and noticing the moment an operation opens a given file or folder.
 #pragma once
 
+#include "TLineView.h"
 #include "Unit1.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTest>
 
@@ -27,7 +27,7 @@ template <typename T = QWidget> T* Control(const TForm1& Form, const char* Name)
 
 inline QString MemoText(const TForm1& Form, const char* Name)
 {
-    return Control<QPlainTextEdit>(Form, Name)->toPlainText();
+    return Control<TLineView>(Form, Name)->toPlainText();
 }
 
 inline void Click(const TForm1& Form, const char* Name)

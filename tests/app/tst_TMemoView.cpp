@@ -1,7 +1,8 @@
 #include "TMemoView.h"
 
+#include "TLineView.h"
+
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTest>
 
 class tst_TMemoView : public QObject {
@@ -10,7 +11,7 @@ class tst_TMemoView : public QObject {
 private slots:
     void showsLinesAndStatusAsTheLocaleDecodesThem()
     {
-        QPlainTextEdit Memo;
+        TLineView Memo;
         QLabel Status;
         bool Abort = false;
         TMemoView View(Memo, Status, Abort);
@@ -28,7 +29,7 @@ private slots:
     // However lines are batched, every one arrives once, in order, empty ones included.
     void showsEveryLineInOrderWhenFlushedBetweenEvents()
     {
-        QPlainTextEdit Memo;
+        TLineView Memo;
         QLabel Status;
         bool Abort = false;
         TMemoView View(Memo, Status, Abort);
@@ -52,7 +53,7 @@ private slots:
 
     void theFirstEventsSeeWhatCameBefore()
     {
-        QPlainTextEdit Memo;
+        TLineView Memo;
         QLabel Status;
         bool Abort = false;
         TMemoView View(Memo, Status, Abort);
@@ -67,7 +68,7 @@ private slots:
 
     void answersAbortFromTheLiveFlag()
     {
-        QPlainTextEdit Memo;
+        TLineView Memo;
         QLabel Status;
         bool Abort = false;
         TMemoView View(Memo, Status, Abort);

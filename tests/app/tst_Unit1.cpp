@@ -30,6 +30,8 @@ QString TextOf(const TForm1& Form, const char* Name)
         return Button->text();
     if (auto* Memo = qobject_cast<QPlainTextEdit*>(Widget))
         return Memo->toPlainText();
+    if (auto* Lines = qobject_cast<TLineView*>(Widget))
+        return Lines->toPlainText();
     auto* Pages = Control<QTabWidget>(Form, "PageControl1");
     return Pages->tabText(Pages->indexOf(Widget));
 }
@@ -127,10 +129,17 @@ private slots:
         QFETCH(QByteArray, name);
         QFETCH(bool, wraps);
         TForm1 Form(FAnswers, FProgramFolder.path());
-        auto* Memo = Control<QPlainTextEdit>(Form, name.constData());
+        auto* Memo = Control<QAbstractScrollArea>(Form, name.constData());
 
-        QVERIFY(Memo->isReadOnly());
-        QCOMPARE(Memo->lineWrapMode() == QPlainTextEdit::WidgetWidth, wraps);
+        if (wraps) {
+            auto* Text = qobject_cast<QPlainTextEdit*>(Memo);
+            QVERIFY(Text != nullptr);
+            QVERIFY(Text->isReadOnly());
+            QCOMPARE(Text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        } else {
+            // A line view has no editing and no wrapping to switch off.
+            QVERIFY(qobject_cast<TLineView*>(Memo) != nullptr);
+        }
         QCOMPARE(Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(Memo->horizontalScrollBarPolicy(),
                  wraps ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);

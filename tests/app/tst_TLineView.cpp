@@ -1,0 +1,215 @@
+#include "TLineView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+// A view of a few lines' height, shown, so that it scrolls and takes events.
+struct TShownView {
+    TShownView()
+    {
+        View.setFont(QFont(QStringLiteral("Courier New"), 8));
+        View.resize(200, 100);
+        View.show();
+    }
+    QPoint PointOnLine(qsizetype Index) const
+    {
+        const int Row = static_cast<int>(Index - View.verticalScrollBar()->value());
+        const int Height = View.fontMetrics().lineSpacing();
+        return {10, 4 + Row * Height + Height / 2};
+    }
+    TLineView View;
+};
+
+QString Numbered(int Count)
+{
+    QStringList Lines;
+    for (int Index = 0; Index < Count; ++Index)
+        Lines << QStringLiteral("line %1").arg(Index);
+    return Lines.join(u'\n');
+}
+
+} // namespace
+
+class tst_TLineView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keepsTheTextAsAppended_data()
+    {
+        QTest::addColumn<QStringList>("appends");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("lines");
+        QTest::newRow("nothing") << QStringList{} << QString() << qsizetype(0);
+        QTest::newRow("one line") << QStringList{"a"} << QStringLiteral("a") << qsizetype(1);
+        QTest::newRow("several lines at once")
+            << QStringList{"a\nb\nc"} << QStringLiteral("a\nb\nc") << qsizetype(3);
+        QTest::newRow("empty lines kept")
+            << QStringList{"\na", "", "b\n"} << QStringLiteral("\na\n\nb\n") << qsizetype(5);
+        QTest::newRow("non-ASCII")
+            << QStringList{QString::fromUtf8("Gr\u00f6\u00dfe"), QString::fromUtf8("\u65e5\u672c \U0001F600")}
+            << QString::fromUtf8("Gr\u00f6\u00dfe\n\u65e5\u672c \U0001F600") << qsizetype(2);
+    }
+    void keepsTheTextAsAppended()
+    {
+        QFETCH(QStringList, appends);
+        QFETCH(QString, text);
+        QFETCH(qsizetype, lines);
+        TLineView View;
+        for (const QString& Append : appends)
+            View.appendPlainText(Append);
+
+        QCOMPARE(View.toPlainText(), text);
+        QCOMPARE(View.lineCount(), lines);
+        const QStringList Split = text.split(u'\n');
+        for (qsizetype Index = 0; Index < lines; ++Index)
+            QCOMPARE(View.line(Index), Split[Index]);
+    }
+
+    void setAndClearReplaceEverything()
+    {
+        TLineView View;
+        View.appendPlainText(QStringLiteral("old\nlines"));
+        View.setPlainText(QStringLiteral("designed\ntext"));
+        QCOMPARE(View.toPlainText(), QStringLiteral("designed\ntext"));
+
+        View.clear();
+        QCOMPARE(View.toPlainText(), QString());
+        QCOMPARE(View.lineCount(), 0);
+        View.appendPlainText(QStringLiteral("first"));
+        QCOMPARE(View.toPlainText(), QStringLiteral("first"));
+    }
+
+    void scrollRangesGrowWithTheLinesAndTheLongestLine()
+    {
+        TShownView Shown;
+        QScrollBar* Vertical = Shown.View.verticalScrollBar();
+        QScrollBar* Horizontal = Shown.View.horizontalScrollBar();
+        Shown.View.appendPlainText(QStringLiteral("short"));
+        QCOMPARE(Vertical->maximum(), 0);
+        QCOMPARE(Horizontal->maximum(), 0);
+
+        Shown.View.appendPlainText(Numbered(100));
+        QCOMPARE(Vertical->maximum(), 101 - Vertical->pageStep());
+        QVERIFY(Vertical->pageStep() > 1);
+
+        const QString Long(200, u'x');
+        Shown.View.appendPlainText(Long);
+        const int Wide = Horizontal->maximum();
+        QVERIFY(Wide >= Shown.View.fontMetrics().horizontalAdvance(Long) - Shown.View.viewport()->width());
+        Shown.View.appendPlainText(QStringLiteral("short again"));
+        QCOMPARE(Horizontal->maximum(), Wide);
+
+        Shown.View.clear();
+        QCOMPARE(Vertical->maximum(), 0);
+        QCOMPARE(Horizontal->maximum(), 0);
+    }
+
+    // Appending keeps the last line in sight, unless the user scrolled away from it.
+    void followsTheEndOnlyWhenShowingIt()
+    {
+        TShownView Shown;
+        QScrollBar* Vertical = Shown.View.verticalScrollBar();
+        Shown.View.appendPlainText(Numbered(50));
+        QCOMPARE(Vertical->value(), Vertical->maximum());
+        Shown.View.appendPlainText(QStringLiteral("more"));
+        QCOMPARE(Vertical->value(), Vertical->maximum());
+
+        QTest::keyClick(&Shown.View, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(Vertical->value(), 0);
+        Shown.View.appendPlainText(QStringLiteral("still more"));
+        QCOMPARE(Vertical->value(), 0);
+
+        QTest::keyClick(&Shown.View, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(Vertical->value(), Vertical->maximum());
+    }
+
+    void keysScroll_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<bool>("byPage");
+        QTest::newRow("down") << int(Qt::Key_Down) << 1 << false;
+        QTest::newRow("up") << int(Qt::Key_Up) << -1 << false;
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << 1 << true;
+        QTest::newRow("page up") << int(Qt::Key_PageUp) << -1 << true;
+    }
+    void keysScroll()
+    {
+        QFETCH(int, key);
+        QFETCH(int, direction);
+        QFETCH(bool, byPage);
+        TShownView Shown;
+        QScrollBar* Vertical = Shown.View.verticalScrollBar();
+        Shown.View.appendPlainText(Numbered(100));
+        Vertical->setValue(50);
+
+        QTest::keyClick(&Shown.View, Qt::Key(key));
+        QCOMPARE(Vertical->value(), 50 + direction * (byPage ? Vertical->pageStep() : 1));
+    }
+
+    void homeAndEndScrollAcross()
+    {
+        TShownView Shown;
+        QScrollBar* Horizontal = Shown.View.horizontalScrollBar();
+        Shown.View.appendPlainText(QString(300, u'x'));
+        QTest::keyClick(&Shown.View, Qt::Key_End);
+        QCOMPARE(Horizontal->value(), Horizontal->maximum());
+        QVERIFY(Horizontal->maximum() > 0);
+        QTest::keyClick(&Shown.View, Qt::Key_Left);
+        QCOMPARE(Horizontal->value(), Horizontal->maximum() - Horizontal->singleStep());
+        QTest::keyClick(&Shown.View, Qt::Key_Home);
+        QCOMPARE(Horizontal->value(), 0);
+    }
+
+    void copiesTheLinesSelectedByDragging()
+    {
+        TShownView Shown;
+        Shown.View.appendPlainText(QString::fromUtf8("zero\n\u00e9one\n\ntwo-and-a-bit\nfour"));
+        QWidget* Viewport = Shown.View.viewport();
+
+        QTest::mousePress(Viewport, Qt::LeftButton, {}, Shown.PointOnLine(3));
+        QTest::mouseMove(Viewport, Shown.PointOnLine(1));
+        QTest::mouseRelease(Viewport, Qt::LeftButton, {}, Shown.PointOnLine(1));
+        QTest::keyClick(&Shown.View, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8("\u00e9one\n\ntwo-and-a-bit"));
+
+        // Shift-click moves the far end of the selection; a plain click starts anew.
+        QTest::mouseClick(Viewport, Qt::LeftButton, Qt::ShiftModifier, Shown.PointOnLine(4));
+        QTest::keyClick(&Shown.View, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("two-and-a-bit\nfour"));
+        QTest::mouseClick(Viewport, Qt::LeftButton, {}, Shown.PointOnLine(0));
+        QTest::keyClick(&Shown.View, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("zero"));
+    }
+
+    void copiesEverythingAfterSelectAll()
+    {
+        TShownView Shown;
+        const QString Text = Numbered(40);
+        Shown.View.appendPlainText(Text);
+        QTest::keyClick(&Shown.View, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&Shown.View, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), Text);
+    }
+
+    void copiesNothingWithoutASelection()
+    {
+        TShownView Shown;
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        Shown.View.appendPlainText(QStringLiteral("a\nb"));
+        QTest::keyClick(&Shown.View, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+
+        QTest::keyClick(&Shown.View, Qt::Key_A, Qt::ControlModifier);
+        Shown.View.clear();
+        QTest::keyClick(&Shown.View, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    }
+};
+
+QTEST_MAIN(tst_TLineView)
+#include "tst_TLineView.moc"
