@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,12 @@ using TMD5NodeArray = std::vector<TMD5Node>;
 // Writes Folder/CheckFileName for the nodes, which all lie below Folder. The new file is
 // complete and on disk before it replaces an old one; on failure the old one is left as
 // it was, nothing else remains, and ErrorText holds the "Cannot create file" message.
-// When is the generation time shown in the header, in local time.
+// When is the generation time shown in the header, in local time. WhileWriting, if
+// given, is called between the pieces written, so that a window can keep answering
+// while a long list goes to disk.
 bool WriteCheckfile(const std::string& Folder, const std::string& VersionText, std::time_t When,
-                    const TMD5NodeArray& Nodes, std::string& ErrorText);
+                    const TMD5NodeArray& Nodes, std::string& ErrorText,
+                    const std::function<void()>& WhileWriting = {});
 
 struct TCheckfileRecord {
     std::string ExpectedSum;  // the first 32 characters, as they stand

@@ -111,7 +111,8 @@ TMakeOutcome MakeCheckfile(std::string& Folder, const TMakeSettings& Settings, O
     View.SetStatus("Generating check file...");
     View.ProcessEvents();
     std::string ErrorText;
-    if (!WriteCheckfile(Folder, Settings.VersionText, Settings.Clock(), Nodes, ErrorText))
+    if (!WriteCheckfile(Folder, Settings.VersionText, Settings.Clock(), Nodes, ErrorText,
+                        [&View] { View.ProcessEvents(); }))
         return {TMakeResult::WriteFailed, ErrorText};
     return {TMakeResult::Written, "Operation complete.  Check file saved to " + Folder + "/" + CheckFileName};
 }
