@@ -22,21 +22,11 @@ cmake -S . -B "$build_dir" -G Ninja >/dev/null
 cmake --build "$build_dir" --target vloom >/dev/null
 vloom="$(pwd)/$build_dir/cli/vloom"
 
-# Trees of incompressible files in 100 folders, sizes spread evenly up to a bound.
 make_tree() { # folder files max-size
   [ -f "$1/.complete" ] && return
   rm -rf "$1"
-  python3 - "$1" "$2" "$3" <<'EOF'
-import os, random, sys
-root, files, largest = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-rng = random.Random(files)
-for i in range(files):
-    folder = os.path.join(root, "d%02d" % (i % 100))
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "f%06d.dat" % i), "wb") as out:
-        out.write(rng.randbytes(rng.randrange(largest + 1)))
-open(os.path.join(root, ".complete"), "w").close()
-EOF
+  python3 bench/make_tree.py "$1" "$2" "$3"
+  touch "$1/.complete"
 }
 mkdir -p "$data/big"
 [ -f "$data/big/1GiB.bin" ] || head -c 1073741824 /dev/urandom >"$data/big/1GiB.bin"

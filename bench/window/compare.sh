@@ -28,18 +28,8 @@ trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# Incompressible files in 100 folders, sizes spread evenly up to a bound.
 make_tree() { # folder files max-size
-  python3 - "$1" "$2" "$3" <<'PY'
-import os, random, sys
-root, files, largest = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-rng = random.Random(files)
-for i in range(files):
-    folder = os.path.join(root, "d%02d" % (i % 100))
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "f%06d.dat" % i), "wb") as out:
-        out.write(rng.randbytes(rng.randrange(largest + 1)))
-PY
+  python3 bench/make_tree.py "$1" "$2" "$3"
 }
 
 # md5sum's list for a checkfile: "sum  path" with '/' between folders.
