@@ -1,9 +1,9 @@
 // The dialogs as the user sees them: Qt's file dialogs and message boxes.
 #pragma once
 
-#include "Dialogs.h"
+#include "TDialogs.h"
 
-class QtDialogs final : public Dialogs {
+class QtDialogs final : public TDialogs {
 public:
     std::optional<QString> ChooseFolder(const QString& Title) override;
     std::optional<QString> OpenCheckfile(const QString& InitialFolder,

@@ -1,13 +1,13 @@
 #include "Unit1.h"
 
-#include "Dialogs.h"
+#include "TDialogs.h"
 #include "FontFallbacks.h"
 #include "IdleStatusText.h"
 #include "LocalText.h"
 #include "VersionInfo.h"
-#include "core/CheckFileName.h"
-#include "core/CheckFiles.h"
-#include "core/MakeCheckfile.h"
+#include "core/CheckfileFormat.h"
+#include "core/CheckOperation.h"
+#include "core/MakeOperation.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
@@ -53,7 +53,7 @@ QString ProgramFolder()
     return WithTrailingSlash(QCoreApplication::applicationDirPath());
 }
 
-TForm1::TForm1(Dialogs& TheDialogs, const QString& OwnFolder, QWidget* Parent)
+TForm1::TForm1(TDialogs& TheDialogs, const QString& OwnFolder, QWidget* Parent)
     : QWidget(Parent), ui(std::make_unique<Ui::TForm1>()), FDialogs(TheDialogs)
 {
     InstallFontFallbacks();
@@ -118,7 +118,7 @@ void TForm1::ButtonGoClick()
 {
     BeginOperation(TOperation::Make);
     ui->MemoMake->clear();
-    const TMakeOutcome Outcome = ShownIn(*ui->MemoMake, [this](OperationView& View) {
+    const TMakeOutcome Outcome = ShownIn(*ui->MemoMake, [this](TOperationView& View) {
         return MakeCheckfile(FFolder, {.VersionText = FileVersion()}, View);
     });
     switch (Outcome.Result) {
@@ -146,7 +146,7 @@ void TForm1::ButtonFindCheckFileClick()
     if (!Checkfile)
         return;
     BeginOperation(TOperation::Check);
-    const TCheckOutcome Outcome = ShownIn(*ui->MemoCheck, [&Checkfile](OperationView& View) {
+    const TCheckOutcome Outcome = ShownIn(*ui->MemoCheck, [&Checkfile](TOperationView& View) {
         return CheckFiles(*Checkfile, View);
     });
     if (Outcome.Result == TCheckResult::CannotOpen)

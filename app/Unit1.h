@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-class Dialogs;
+class TDialogs;
 class TLineView;
 
 namespace Ui {
@@ -27,7 +27,7 @@ class TForm1 : public QWidget {
 public:
     // OwnFolder is where the program lies: the first folder to scan, and the
     // place where a checkfile starts the automatic check.
-    explicit TForm1(Dialogs& TheDialogs, const QString& OwnFolder = ProgramFolder(),
+    explicit TForm1(TDialogs& TheDialogs, const QString& OwnFolder = ProgramFolder(),
                     QWidget* Parent = nullptr);
     ~TForm1() override;
 
@@ -63,7 +63,7 @@ private:
     std::optional<std::string> ChooseCheckfile();
 
     std::unique_ptr<Ui::TForm1> ui;
-    Dialogs& FDialogs;
+    TDialogs& FDialogs;
     std::string FFolder;
     bool FAbort = false;
     bool FAutoCheck = false;

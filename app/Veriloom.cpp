@@ -13,8 +13,8 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("veriloom"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/veriloom.png")));
 
-    QtDialogs Dialogs;
-    TForm1 Form1(Dialogs);
+    QtDialogs TDialogs;
+    TForm1 Form1(TDialogs);
     Form1.show();
     return QApplication::exec();
 }

@@ -1,6 +1,6 @@
 #include "CheckCommand.h"
 
-#include "CheckFiles.h"
+#include "CheckOperation.h"
 #include "ConsoleView.h"
 #include "ExitStatus.h"
 #include "ListedFiles.h"

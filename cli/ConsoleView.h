@@ -3,14 +3,14 @@
 #pragma once
 
 #include "Console.h"
-#include "OperationView.h"
+#include "TOperationView.h"
 #include "ProgressMeter.h"
 
 #include <chrono>
 #include <memory>
 #include <string>
 
-class TConsoleView : public OperationView {
+class TConsoleView : public TOperationView {
 public:
     TConsoleView(TConsole& TheConsole, TFileEnumeration FilesAhead);
     ~TConsoleView();

@@ -1,6 +1,6 @@
 #include "ListedFiles.h"
 
-#include "Checkfile.h"
+#include "CheckfileFormat.h"
 #include "FolderWalk.h"
 
 #include <unordered_set>

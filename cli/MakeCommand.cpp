@@ -3,7 +3,7 @@
 #include "ConsoleView.h"
 #include "ExitStatus.h"
 #include "FolderWalk.h"
-#include "MakeCheckfile.h"
+#include "MakeOperation.h"
 #include "OperationLines.h"
 #include "VersionInfo.h"
 

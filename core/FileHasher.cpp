@@ -13,7 +13,7 @@ constexpr std::size_t JobsPerWorker = 64;
 
 // Keeps the view answering while one long file is hashed on the caller's thread.
 struct TResponsiveHashing {
-    OperationView& View;
+    TOperationView& View;
     TClock::time_point LastEvents = TClock::now();
 
     static bool Progress(void* UserData, uint64_t, uint64_t)
@@ -35,7 +35,7 @@ bool NotCancelled(void* UserData, uint64_t, uint64_t)
 
 } // namespace
 
-TFileHasher::TFileHasher(OperationView& TheView, unsigned JobCount) : View(TheView)
+TFileHasher::TFileHasher(TOperationView& TheView, unsigned JobCount) : View(TheView)
 {
     if (JobCount > 1)
         for (unsigned I = 0; I < JobCount; ++I)

@@ -4,7 +4,7 @@
 // file promptly.
 #pragma once
 
-#include "OperationView.h"
+#include "TOperationView.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -17,7 +17,7 @@
 
 class TFileHasher {
 public:
-    TFileHasher(OperationView& View, unsigned Jobs);
+    TFileHasher(TOperationView& View, unsigned Jobs);
     ~TFileHasher();
     TFileHasher(const TFileHasher&) = delete;
     TFileHasher& operator=(const TFileHasher&) = delete;
@@ -43,7 +43,7 @@ private:
     int32_t HashHere(const std::string& FileName, std::string& Digest);
     void Work();
 
-    OperationView& View;
+    TOperationView& View;
     std::mutex Lock;
     std::condition_variable JobAdded;
     std::condition_variable JobDone;

@@ -1,6 +1,6 @@
 #include "FolderWalk.h"
 
-#include "CheckFileName.h"
+#include "CheckfileFormat.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-class OperationView {
+class TOperationView {
 public:
     virtual void AddLine(const std::string& Line) = 0;
     virtual void SetStatus(const std::string& Text) = 0;
@@ -14,5 +14,5 @@ public:
     virtual bool AbortRequested() = 0;
 
 protected:
-    ~OperationView() = default;
+    ~TOperationView() = default;
 };

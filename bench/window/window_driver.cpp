@@ -4,7 +4,7 @@
 // took; fails when the operation did not end as a finished run does.
 //
 // Usage: window_driver make FOLDER | window_driver check CHECKFILE
-#include "Dialogs.h"
+#include "TDialogs.h"
 #include "TLineView.h"
 #include "Unit1.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 // Answers every dialog with the path given on the command line and keeps what the
 // window would have shown in a box.
-class TScriptedDialogs final : public Dialogs {
+class TScriptedDialogs final : public TDialogs {
 public:
     explicit TScriptedDialogs(const QString& Answer) : FAnswer(Answer) {}
 

@@ -1,12 +1,12 @@
-// Dialogs that answer from a script and record what the window asked or showed.
+// TDialogs that answer from a script and record what the window asked or showed.
 #pragma once
 
-#include "Dialogs.h"
+#include "TDialogs.h"
 
 #include <QPair>
 #include <QStringList>
 
-class FakeDialogs final : public Dialogs {
+class FakeDialogs final : public TDialogs {
 public:
     std::optional<QString> FolderAnswer;
     std::optional<QString> CheckfileAnswer;

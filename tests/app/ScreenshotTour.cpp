@@ -25,8 +25,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QString::fromUtf8(ApplicationTitle));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/veriloom.png")));
 
-    QtDialogs Dialogs;
-    TForm1 Form1(Dialogs);
+    QtDialogs TDialogs;
+    TForm1 Form1(TDialogs);
     Form1.show();
 
     const QDir Output(QString::fromLocal8Bit(argv[1]));

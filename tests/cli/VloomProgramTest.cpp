@@ -1,5 +1,5 @@
 // The built program in its own process: exit statuses and real signals.
-#include "CheckFileName.h"
+#include "CheckfileFormat.h"
 #include "CoreTestSupport.h"
 
 #include <csignal>

@@ -1,8 +1,8 @@
 #include "Vloom.h"
 
-#include "CheckFiles.h"
+#include "CheckOperation.h"
 #include "CoreTestSupport.h"
-#include "MakeCheckfile.h"
+#include "MakeOperation.h"
 #include "VersionInfo.h"
 
 #include <csignal>

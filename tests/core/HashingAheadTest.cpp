@@ -1,9 +1,9 @@
 // Hashing ahead on worker threads must not change a single line or byte, and an abort
 // must stop a long file at once, with one job or many.
-#include "CheckFiles.h"
+#include "CheckOperation.h"
 #include "CryptoAPI.h"
 #include "FileHasher.h"
-#include "MakeCheckfile.h"
+#include "MakeOperation.h"
 
 #include "CoreTestSupport.h"
 

@@ -1,8 +1,8 @@
 // Arbitrary bytes as a checkfile. The reader must yield exactly the records of a plain
 // reading of the same bytes, each of the record's form, and the check must report every
 // one of them once and complete.
-#include "CheckFiles.h"
-#include "Checkfile.h"
+#include "CheckOperation.h"
+#include "CheckfileFormat.h"
 #include "ReferenceRecords.h"
 
 #include <cstdint>
@@ -49,7 +49,7 @@ struct TScratch {
 
 const TScratch Scratch;
 
-class TLineView final : public OperationView {
+class TLineView final : public TOperationView {
 public:
     std::vector<std::string> Lines;
 

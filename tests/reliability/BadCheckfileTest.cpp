@@ -1,6 +1,6 @@
-#include "CheckFiles.h"
-#include "Checkfile.h"
-#include "MakeCheckfile.h"
+#include "CheckOperation.h"
+#include "CheckfileFormat.h"
+#include "MakeOperation.h"
 
 #include "CoreTestSupport.h"
 #include "ReferenceRecords.h"

@@ -1,6 +1,6 @@
-#include "CheckFiles.h"
-#include "Checkfile.h"
-#include "MakeCheckfile.h"
+#include "CheckOperation.h"
+#include "CheckfileFormat.h"
+#include "MakeOperation.h"
 
 #include "CoreTestSupport.h"
 #include "ReliabilitySupport.h"
@@ -54,7 +54,7 @@ class FaultTest : public testing::Test {
 protected:
     std::string In(const std::string& Relative) const { return Root.Path() + "/" + Relative; }
 
-    TMakeOutcome Make(OperationView& View)
+    TMakeOutcome Make(TOperationView& View)
     {
         std::string Folder = Root.Path() + "/";
         return MakeCheckfile(Folder, TMakeSettings{}, View);

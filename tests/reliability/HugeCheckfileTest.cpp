@@ -1,5 +1,5 @@
-#include "CheckFiles.h"
-#include "Checkfile.h"
+#include "CheckOperation.h"
+#include "CheckfileFormat.h"
 
 #include "CoreTestSupport.h"
 #include "ReliabilitySupport.h"

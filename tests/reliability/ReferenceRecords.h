@@ -4,7 +4,7 @@
 // characters or lacks '|' as its 33rd. Each record comes back as "sum|path".
 #pragma once
 
-#include "Checkfile.h"
+#include "CheckfileFormat.h"
 
 #include <string>
 #include <string_view>

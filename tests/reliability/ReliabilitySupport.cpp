@@ -1,6 +1,6 @@
 #include "ReliabilitySupport.h"
 
-#include "Checkfile.h"
+#include "CheckfileFormat.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "CheckFiles.h"
+#include "CheckOperation.h"
 
 #include "CoreTestSupport.h"
-#include "MakeCheckfile.h"
+#include "MakeOperation.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -17,7 +17,7 @@ const std::string Failed = "*** The following files failed matching test:";
 const std::string Unreadable = " files could not be tested. Either they could not be opened or were not there.";
 const std::string Mismatched = " files MD5 sums did not match! Either these files were damaged or they were modified.";
 
-class CheckFilesTest : public testing::Test {
+class CheckOperationTest : public testing::Test {
 protected:
     std::string WriteChecklist(const std::vector<std::string>& Records, const std::string& Folder = "")
     {
@@ -35,7 +35,7 @@ protected:
     TRecordingView View;
 };
 
-TEST_F(CheckFilesTest, ReportsEveryMatchingFileAndDeclaresAllOk)
+TEST_F(CheckOperationTest, ReportsEveryMatchingFileAndDeclaresAllOk)
 {
     Root.Make("a.txt", "a");
     Root.Make("sub/deep/b.txt", "b");
@@ -51,7 +51,7 @@ TEST_F(CheckFilesTest, ReportsEveryMatchingFileAndDeclaresAllOk)
                                                        "Files tested: 1; Testing: " + In("sub/deep/b.txt")}));
 }
 
-TEST_F(CheckFilesTest, ReportsAChangedFileAndListsItAsFailed)
+TEST_F(CheckOperationTest, ReportsAChangedFileAndListsItAsFailed)
 {
     Root.Make("a.txt", "a");
     Root.Make("b.txt", "changed");
@@ -70,7 +70,7 @@ TEST_F(CheckFilesTest, ReportsAChangedFileAndListsItAsFailed)
     EXPECT_EQ(Outcome.Mismatched, 1);
 }
 
-TEST_F(CheckFilesTest, CountsMissingAndUnopenableFilesAsNotTested)
+TEST_F(CheckOperationTest, CountsMissingAndUnopenableFilesAsNotTested)
 {
     Root.Make("a.txt", "a");
     Root.MakeFolder("folder");
@@ -89,7 +89,7 @@ TEST_F(CheckFilesTest, CountsMissingAndUnopenableFilesAsNotTested)
     EXPECT_EQ(Outcome.Unreadable, 3);
 }
 
-TEST_F(CheckFilesTest, UppercaseSumsNeverMatch)
+TEST_F(CheckOperationTest, UppercaseSumsNeverMatch)
 {
     Root.Make("a.txt", "a");
     const std::string Checkfile = WriteChecklist({"0CC175B9C0F1B6A831C399E269772661|a.txt"});
@@ -101,7 +101,7 @@ TEST_F(CheckFilesTest, UppercaseSumsNeverMatch)
     EXPECT_EQ(View.Lines.back(), "1" + Mismatched);
 }
 
-TEST_F(CheckFilesTest, ChecksNothingInACommentOnlyCheckfile)
+TEST_F(CheckOperationTest, ChecksNothingInACommentOnlyCheckfile)
 {
     const std::string Checkfile = WriteChecklist({"; nothing listed"});
 
@@ -112,7 +112,7 @@ TEST_F(CheckFilesTest, ChecksNothingInACommentOnlyCheckfile)
                                                     "No files were tested."}));
 }
 
-TEST_F(CheckFilesTest, ListsFailedFilesSortedWithoutRegardToLetterCase)
+TEST_F(CheckOperationTest, ListsFailedFilesSortedWithoutRegardToLetterCase)
 {
     const std::vector<std::string> Names = {"c.txt", "D.txt", "b.txt", "A.txt", "a2.txt"};
     std::vector<std::string> Records;
@@ -129,7 +129,7 @@ TEST_F(CheckFilesTest, ListsFailedFilesSortedWithoutRegardToLetterCase)
               (std::vector<std::string>{In("A.txt"), In("a2.txt"), In("b.txt"), In("c.txt"), In("D.txt"), "***"}));
 }
 
-TEST_F(CheckFilesTest, ChecksATreeMovedWithItsCheckfile)
+TEST_F(CheckOperationTest, ChecksATreeMovedWithItsCheckfile)
 {
     Root.Make("tree/docs/a.txt", "a");
     WriteChecklist({SumOfA + std::string("|docs\\a.txt")}, In("tree"));
@@ -142,7 +142,7 @@ TEST_F(CheckFilesTest, ChecksATreeMovedWithItsCheckfile)
     EXPECT_EQ(View.Lines.back(), AllOk);
 }
 
-TEST_F(CheckFilesTest, NeverOpensPathsOutsideTheCheckfilesFolder)
+TEST_F(CheckOperationTest, NeverOpensPathsOutsideTheCheckfilesFolder)
 {
     const std::string Outside = Root.Make("outside.txt", "a");
     Root.Make("inside/a..b.txt", "a");
@@ -163,7 +163,7 @@ TEST_F(CheckFilesTest, NeverOpensPathsOutsideTheCheckfilesFolder)
     EXPECT_EQ(Outcome.Unreadable, 4);
 }
 
-TEST_F(CheckFilesTest, AbortStopsWithOneLineAndNoSummary)
+TEST_F(CheckOperationTest, AbortStopsWithOneLineAndNoSummary)
 {
     Root.Make("a.txt", "a");
     Root.Make("b.txt", "b");
@@ -177,7 +177,7 @@ TEST_F(CheckFilesTest, AbortStopsWithOneLineAndNoSummary)
                                                     "OPERATION ABORTED BY USER."}));
 }
 
-TEST_F(CheckFilesTest, ReportsACheckfileThatCannotBeOpened)
+TEST_F(CheckOperationTest, ReportsACheckfileThatCannotBeOpened)
 {
     const std::string Locked = WriteChecklist({SumOfA + std::string("|a.txt")});
     THeldLock Writer(Locked, LOCK_EX);
@@ -197,7 +197,7 @@ TEST_F(CheckFilesTest, ReportsACheckfileThatCannotBeOpened)
     }
 }
 
-TEST_F(CheckFilesTest, ChecksWhatTheMakingWroteForNestedFoldersAndOddNames)
+TEST_F(CheckOperationTest, ChecksWhatTheMakingWroteForNestedFoldersAndOddNames)
 {
     const std::vector<std::string> Files = {"top.txt", "caf\xe9.txt", "one/two/three.bin", "one/\xff dir/x\x80y",
                                             "one/empty", "pipe|name.txt"};

@@ -1,8 +1,8 @@
 // Making a checkfile: the walk of a folder tree and writing what it found.
 #pragma once
 
-#include "Checkfile.h"
-#include "OperationView.h"
+#include "CheckfileFormat.h"
+#include "TOperationView.h"
 
 #include <ctime>
 #include <functional>
@@ -15,7 +15,7 @@ inline constexpr char NoFilesText[] = "No files to work with!";
 // Walks Folder (given without a trailing '/') by the rules of TFolderWalk, listing folders
 // and files in the view and appending every file hashed successfully to Nodes. An abort
 // asked for through the view empties Nodes.
-void ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, OperationView& View, TFileHasher& Hasher);
+void ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher);
 
 enum class TMakeResult { Aborted, NoFiles, Written, WriteFailed };
 
@@ -37,4 +37,4 @@ struct TMakeSettings {
 // Walks Folder and writes Folder/CheckFileName. A trailing '/' is removed from Folder
 // for good. The caller clears its lines and its abort flag before, and puts its controls
 // and idle status back after.
-TMakeOutcome MakeCheckfile(std::string& Folder, const TMakeSettings& Settings, OperationView& View);
+TMakeOutcome MakeCheckfile(std::string& Folder, const TMakeSettings& Settings, TOperationView& View);

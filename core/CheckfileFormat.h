@@ -3,13 +3,15 @@
 // folders. Every line ends in CR LF; bytes are written exactly as the names are held.
 #pragma once
 
-#include "CheckFileName.h"
-
 #include <cstddef>
 #include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
+
+// The fixed name under which a checkfile is written, and by which the walk
+// recognises an earlier one.
+inline constexpr char CheckFileName[] = "VLOOM-sums.MD5";
 
 inline constexpr char ProductWebAddress[] = "https://veriloom.example.org/";
 inline constexpr std::size_t MaxRelativePathLength = 10000;

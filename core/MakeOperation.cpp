@@ -1,4 +1,4 @@
-#include "MakeCheckfile.h"
+#include "MakeOperation.h"
 
 #include "CryptoAPI.h"
 #include "FileErrorText.h"
@@ -22,7 +22,7 @@ bool CheckfileCanHold(std::string_view Name)
 
 class TScan final : public TFolderWalk {
 public:
-    TScan(TMD5NodeArray& TheNodes, OperationView& TheView, TFileHasher& TheHasher)
+    TScan(TMD5NodeArray& TheNodes, TOperationView& TheView, TFileHasher& TheHasher)
         : Nodes(TheNodes), View(TheView), Hasher(TheHasher)
     {
     }
@@ -83,18 +83,18 @@ private:
     }
 
     TMD5NodeArray& Nodes;
-    OperationView& View;
+    TOperationView& View;
     TFileHasher& Hasher;
 };
 
 } // namespace
 
-void ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, OperationView& View, TFileHasher& Hasher)
+void ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher)
 {
     TScan(Nodes, View, Hasher).Walk(Folder);
 }
 
-TMakeOutcome MakeCheckfile(std::string& Folder, const TMakeSettings& Settings, OperationView& View)
+TMakeOutcome MakeCheckfile(std::string& Folder, const TMakeSettings& Settings, TOperationView& View)
 {
     if (!Folder.empty() && Folder.back() == '/')
         Folder.pop_back();

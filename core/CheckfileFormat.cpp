@@ -1,4 +1,4 @@
-#include "Checkfile.h"
+#include "CheckfileFormat.h"
 
 #include "FileErrorText.h"
 

@@ -1,6 +1,6 @@
-#include "CheckFiles.h"
+#include "CheckOperation.h"
 
-#include "Checkfile.h"
+#include "CheckfileFormat.h"
 #include "CryptoAPI.h"
 #include "FileHasher.h"
 #include "LocaleOrder.h"
@@ -77,7 +77,7 @@ private:
     std::string FinalError;
 };
 
-void AddSummary(const TCheckOutcome& Outcome, std::vector<std::string>& Failed, OperationView& View)
+void AddSummary(const TCheckOutcome& Outcome, std::vector<std::string>& Failed, TOperationView& View)
 {
     View.AddLine(SummaryStart);
     View.AddLine("");
@@ -104,7 +104,7 @@ void AddSummary(const TCheckOutcome& Outcome, std::vector<std::string>& Failed, 
 
 } // namespace
 
-TCheckOutcome CheckFiles(const std::string& CheckfilePath, OperationView& View, unsigned Jobs)
+TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, unsigned Jobs)
 {
     TCheckOutcome Outcome{TCheckResult::Completed, ""};
     TCheckfileReader Reader;

@@ -6,9 +6,9 @@
 
 #include <optional>
 
-class Dialogs {
+class TDialogs {
 public:
-    virtual ~Dialogs() = default;
+    virtual ~TDialogs() = default;
 
     // The chosen folder, or nothing when the user cancels.
     virtual std::optional<QString> ChooseFolder(const QString& Title) = 0;

@@ -2,7 +2,7 @@
 // matching, not matching or not testable, followed by a summary.
 #pragma once
 
-#include "OperationView.h"
+#include "TOperationView.h"
 
 #include <cstdint>
 #include <string>
@@ -21,4 +21,4 @@ struct TCheckOutcome {
 // folders, and a path that is absolute or climbs out with ".." is not opened. The caller
 // clears its lines and its abort flag before, and puts its controls and idle status back
 // after. More than one job hashes ahead on worker threads, with the same lines as one.
-TCheckOutcome CheckFiles(const std::string& CheckfilePath, OperationView& View, unsigned Jobs = 1);
+TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, unsigned Jobs = 1);

@@ -1,4 +1,4 @@
-#include "Checkfile.h"
+#include "CheckfileFormat.h"
 
 #include "CoreTestSupport.h"
 
@@ -18,7 +18,7 @@ namespace {
 const std::string Sum = SumOfA;
 const std::string Nul(1, '\0');
 
-class CheckfileTest : public testing::Test {
+class CheckfileFormatTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -45,7 +45,7 @@ protected:
     TTempFolder Root;
 };
 
-TEST_F(CheckfileTest, WritesHeaderAndRecordsByteForByte)
+TEST_F(CheckfileFormatTest, WritesHeaderAndRecordsByteForByte)
 {
     const TMD5NodeArray Nodes = {
         {Root.Path() + "/a.txt", SumOfA},
@@ -74,7 +74,7 @@ TEST_F(CheckfileTest, WritesHeaderAndRecordsByteForByte)
     }
 }
 
-TEST_F(CheckfileTest, ReplacesAnEarlierCheckfileAndLeavesNothingElseBehind)
+TEST_F(CheckfileFormatTest, ReplacesAnEarlierCheckfileAndLeavesNothingElseBehind)
 {
     WriteBytes(CheckfilePath(), "old\r\n");
     std::string Error;
@@ -83,7 +83,7 @@ TEST_F(CheckfileTest, ReplacesAnEarlierCheckfileAndLeavesNothingElseBehind)
     EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{CheckFileName});
 }
 
-TEST_F(CheckfileTest, LetsTheCallerAnswerWhileALongListIsWritten)
+TEST_F(CheckfileFormatTest, LetsTheCallerAnswerWhileALongListIsWritten)
 {
     TMD5NodeArray Nodes;
     for (int I = 0; I < 5000; ++I)
@@ -102,7 +102,7 @@ TEST_F(CheckfileTest, LetsTheCallerAnswerWhileALongListIsWritten)
     EXPECT_TRUE(Text.ends_with("|folder\\file4999\r\n"));
 }
 
-TEST_F(CheckfileTest, FailedWriteKeepsTheEarlierCheckfileAndRemovesTheTemporaryFile)
+TEST_F(CheckfileFormatTest, FailedWriteKeepsTheEarlierCheckfileAndRemovesTheTemporaryFile)
 {
     const std::string Old = "; earlier checkfile\r\n" + Sum + "|kept.txt\r\n";
     WriteBytes(CheckfilePath(), Old);
@@ -138,7 +138,7 @@ TEST_F(CheckfileTest, FailedWriteKeepsTheEarlierCheckfileAndRemovesTheTemporaryF
     EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{CheckFileName});
 }
 
-TEST_F(CheckfileTest, ReaderSkipsEveryLineThatIsNoRecord)
+TEST_F(CheckfileFormatTest, ReaderSkipsEveryLineThatIsNoRecord)
 {
     struct TCase {
         const char* Name;
@@ -171,14 +171,14 @@ TEST_F(CheckfileTest, ReaderSkipsEveryLineThatIsNoRecord)
     }
 }
 
-TEST_F(CheckfileTest, ReaderCutsLongPathsAndReadsOnAfterHugeLines)
+TEST_F(CheckfileFormatTest, ReaderCutsLongPathsAndReadsOnAfterHugeLines)
 {
     const std::string Long(300000, 'p');
     EXPECT_EQ(ReadRecords(Sum + "|" + Long + "\r\n;" + Long + "\r\n" + Sum + "|next.txt\r\n"),
               (std::vector<std::string>{Sum + "|" + Long.substr(0, MaxRelativePathLength), Sum + "|next.txt"}));
 }
 
-TEST_F(CheckfileTest, ReaderRefusesWhatIsNoReadableRegularFile)
+TEST_F(CheckfileFormatTest, ReaderRefusesWhatIsNoReadableRegularFile)
 {
     const std::string Folder = Root.MakeFolder("folder.MD5");
     const std::string Fifo = Root.Path() + "/fifo.MD5";
@@ -201,7 +201,7 @@ TEST_F(CheckfileTest, ReaderRefusesWhatIsNoReadableRegularFile)
     }
 }
 
-TEST_F(CheckfileTest, ReaderSharesWithReadersButNotWithWriters)
+TEST_F(CheckfileFormatTest, ReaderSharesWithReadersButNotWithWriters)
 {
     WriteBytes(CheckfilePath(), Sum + "|x\r\n");
     std::string Error;
