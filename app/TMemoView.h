@@ -8,7 +8,7 @@
 // insertion and a repaint per entry. Flush shows whatever is still held.
 #pragma once
 
-#include "core/OperationView.h"
+#include "core/WindowLines.h"
 
 #include <QElapsedTimer>
 
@@ -18,7 +18,7 @@
 class QLabel;
 class TLineView;
 
-class TMemoView final : public TOperationView {
+class TMemoView final : public TLinesView {
 public:
     TMemoView(TLineView& Memo, QLabel& Status, const bool& AbortFlag);
 

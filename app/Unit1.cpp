@@ -121,6 +121,8 @@ void TForm1::ButtonGoClick()
     const TMakeOutcome Outcome = ShownIn(*ui->MemoMake, [this](TOperationView& View) {
         return MakeCheckfile(FFolder, {.VersionText = FileVersion()}, View);
     });
+    // The walked folder, normalised, stays chosen.
+    FFolder = Outcome.Folder;
     switch (Outcome.Result) {
     case TMakeResult::NoFiles:
         FDialogs.ShowMessage(FromLocalBytes(Outcome.Text));

@@ -33,6 +33,11 @@ public:
 
     enum class TOperation { Make, Check };
 
+    // Operations run on the window's own thread, inside the click handler, and let
+    // pending events run between items: the window repaints and Abort is heard without
+    // sharing any state across threads. While one runs, the controls that could start
+    // another are disabled, and a close waits for RestoreControls: nothing re-enters.
+    //
     // An operation starts by clearing the abort flag and disabling every control but
     // Abort that could start or disturb another one; RestoreControls puts them back
     // and must follow on every path out of the operation.

@@ -4,54 +4,58 @@
 #include "ConsoleView.h"
 #include "ExitStatus.h"
 #include "ListedFiles.h"
-#include "OperationLines.h"
+#include "TerminalText.h"
 
-#include <vector>
+#include <optional>
 
 namespace {
 
-constexpr char UnlistedPrefix[] = "NEW: ";
-constexpr char UnlistedCountText[] = " files are not listed in the checkfile.";
-
-// The check's lines: the opening line and a line per record, then from "Operation
-// complete." on the summary, which an audit holds back to add its own findings first.
+// The opening line and a line per record, then the summary, which an audit holds back
+// to add its own findings first. Quiet, only problems and the summary show.
 class TCheckView final : public TConsoleView {
 public:
-    TCheckView(TConsole& TheConsole, const std::string& CheckfilePath, bool QuietMode, bool HoldsSummary)
-        : TConsoleView(TheConsole, [CheckfilePath](const auto& OnFile) { ForEachListedFile(CheckfilePath, OnFile); }),
-          Quiet(QuietMode), HoldSummary(HoldsSummary)
+    TCheckView(TConsole& Console, const std::string& CheckfilePath, bool Quiet, bool HoldsSummary)
+        : TConsoleView(Console,
+                       [CheckfilePath](const auto& OnFile, const auto& KeepGoing) {
+                           ForEachListedFile(CheckfilePath, OnFile, KeepGoing);
+                       }),
+          FQuiet(Quiet), FHoldSummary(HoldsSummary)
     {
     }
 
-    void AddLine(const std::string& Line) override
+    void Report(const TOperationEvent& Event) override
     {
-        InSummary = InSummary || Line == SummaryStart;
-        if (InSummary && HoldSummary) {
-            Summary.push_back(Line);
-            return;
-        }
-        if (!InSummary && (Line.starts_with(MatchPrefix) || Line.starts_with(ErrorPrefix)))
+        if (const auto* Record = std::get_if<TRecordChecked>(&Event)) {
             FileDone();
-        const bool Listing = !InSummary && (Line.starts_with(MatchPrefix) || Line.starts_with(TestingPrefix));
-        if (!(Quiet && Listing))
-            Print(Line);
+            if (!(FQuiet && Record->Outcome == TRecordOutcome::Match))
+                PrintLines(Event);
+        } else if (const auto* Summary = std::get_if<TCheckSummary>(&Event)) {
+            if (FHoldSummary)
+                FSummary = *Summary;
+            else
+                PrintLines(Event);
+        } else if (std::holds_alternative<TCheckStarted>(Event)) {
+            if (!FQuiet)
+                PrintLines(Event);
+        } else if (std::holds_alternative<TAborted>(Event)) {
+            PrintStopped();
+        }
     }
 
-    // The held summary with the count of unlisted files, which rules out "all OK".
-    void PrintSummary(std::size_t UnlistedCount)
+    // The held summary with the audit's findings, any of which rules out "all OK".
+    void PrintSummary(const TAuditFindings& Findings)
     {
-        for (const std::string& Line : Summary)
-            if (Line != AllMatchedText || UnlistedCount == 0)
-                Print(Line);
-        if (UnlistedCount > 0)
-            Print(std::to_string(UnlistedCount) + UnlistedCountText);
+        if (!FSummary)
+            return;
+        FSummary->Unlisted = Findings.Unlisted.size();
+        FSummary->UnreadableFolders = Findings.UnreadableFolders.size();
+        PrintLines(*FSummary);
     }
 
 private:
-    const bool Quiet;
-    const bool HoldSummary;
-    bool InSummary = false;
-    std::vector<std::string> Summary;
+    const bool FQuiet;
+    const bool FHoldSummary;
+    std::optional<TCheckSummary> FSummary;
 };
 
 } // namespace
@@ -67,22 +71,26 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
     }
     if (Outcome.Result == TCheckResult::CannotOpen) {
         View.EndProgress();
-        Console.Err << "vloom: " << Outcome.ErrorText << '\n';
+        Console.Err << "vloom: " << TerminalSafe(Outcome.ErrorText) << '\n';
         return ExitTrouble;
     }
-    std::size_t UnlistedCount = 0;
+    bool AllMatched = Outcome.Tested > 0 && Outcome.Unreadable == 0 && Outcome.Mismatched == 0
+                      && Outcome.UnreadableLines == 0;
     if (Invocation.Audit) {
-        const std::vector<std::string> Unlisted = UnlistedFiles(CheckfilePath);
+        const TAuditFindings Findings = AuditFolder(CheckfilePath, [&View] { return !View.AbortRequested(); });
         if (View.AbortRequested()) {
-            View.Print(AbortedText);
+            View.PrintStopped();
             View.EndProgress();
             return ExitInterrupted(Console.CaughtSignal());
         }
-        for (const std::string& Path : Unlisted)
-            View.Print(UnlistedPrefix + Path);
-        UnlistedCount = Unlisted.size();
-        View.PrintSummary(UnlistedCount);
+        for (const auto& [Folder, ErrorNumber] : Findings.UnreadableFolders) {
+            View.PrintLines(TFolderEntered{Folder});
+            View.PrintLines(TLeftOut{Folder, TLeftOutReason::FolderUnreadable, ErrorNumber});
+        }
+        for (const std::string& Path : Findings.Unlisted)
+            View.Print("NEW: " + TerminalSafe(Path));
+        View.PrintSummary(Findings);
+        AllMatched = AllMatched && Findings.Unlisted.empty() && Findings.UnreadableFolders.empty();
     }
-    const bool AllMatched = Outcome.Tested > 0 && Outcome.Unreadable == 0 && Outcome.Mismatched == 0;
-    return AllMatched && UnlistedCount == 0 ? ExitSuccess : ExitFailed;
+    return AllMatched ? ExitSuccess : ExitFailed;
 }

@@ -1,5 +1,10 @@
 #include "ConsoleView.h"
 
+#include "TerminalText.h"
+#include "WindowLines.h"
+
+#include <csignal>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -7,12 +12,23 @@ namespace {
 constexpr auto RedrawInterval = std::chrono::milliseconds(200);
 constexpr char EraseLine[] = "\r\033[K";
 
+class TPrintedLines final : public TLineSink {
+public:
+    explicit TPrintedLines(TConsoleView& View) : FView(View) {}
+
+    void AddLine(const std::string& Line) override { FView.Print(Line); }
+    void SetStatus(const std::string&) override {}
+
+private:
+    TConsoleView& FView;
+};
+
 } // namespace
 
-TConsoleView::TConsoleView(TConsole& TheConsole, TFileEnumeration FilesAhead) : Console(TheConsole)
+TConsoleView::TConsoleView(TConsole& Console, TFileEnumeration FilesAhead) : FConsole(Console)
 {
-    if (Console.Progress)
-        Meter = std::make_unique<TProgressMeter>(std::move(FilesAhead));
+    if (FConsole.Progress)
+        FMeter = std::make_unique<TProgressMeter>(std::move(FilesAhead));
 }
 
 TConsoleView::~TConsoleView()
@@ -22,40 +38,59 @@ TConsoleView::~TConsoleView()
 
 void TConsoleView::ProcessEvents()
 {
-    if (!Meter)
+    if (!FMeter)
         return;
     const auto Now = std::chrono::steady_clock::now();
-    if (Now - LastDrawn < RedrawInterval)
+    if (Now - FLastDrawn < RedrawInterval)
         return;
-    LastDrawn = Now;
-    *Console.Progress << EraseLine << ProgressText(Meter->Figures()) << std::flush;
-    ProgressShown = true;
+    FLastDrawn = Now;
+    *FConsole.Progress << EraseLine << ProgressText(FMeter->Figures()) << std::flush;
+    FProgressShown = true;
 }
 
 void TConsoleView::Print(const std::string& Line)
 {
-    if (Console.OutSharesTerminal)
+    if (FConsole.OutSharesTerminal)
         EraseProgress();
-    Console.Out << Line << '\n';
+    FConsole.Out << Line << '\n';
+}
+
+void TConsoleView::PrintLines(const TOperationEvent& Event)
+{
+    TPrintedLines Lines(*this);
+    RenderWindowLines(Event, Lines, TerminalSafe);
+}
+
+void TConsoleView::PrintStopped()
+{
+    if (FStoppedShown)
+        return;
+    FStoppedShown = true;
+    const int Signal = FConsole.CaughtSignal();
+    // Only Ctrl-C comes from the user at the keyboard; other signals name themselves.
+    if (Signal == SIGINT || Signal == 0)
+        PrintLines(TAborted{});
+    else
+        Print(std::string("OPERATION STOPPED BY SIG") + sigabbrev_np(Signal) + ".");
 }
 
 void TConsoleView::FileDone()
 {
-    if (Meter)
-        Meter->FileDone();
+    if (FMeter)
+        FMeter->FileDone();
 }
 
 void TConsoleView::EndProgress()
 {
     EraseProgress();
-    Meter.reset();
+    FMeter.reset();
 }
 
 void TConsoleView::EraseProgress()
 {
-    if (!ProgressShown)
+    if (!FProgressShown)
         return;
-    Console.Out << std::flush;
-    *Console.Progress << EraseLine << std::flush;
-    ProgressShown = false;
+    FConsole.Out << std::flush;
+    *FConsole.Progress << EraseLine << std::flush;
+    FProgressShown = false;
 }

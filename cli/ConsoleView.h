@@ -1,5 +1,6 @@
-// An operation's view on the console: lines to standard output, the progress line on
-// the terminal, and an abort when a signal was caught.
+// An operation's view on the console: result lines to standard output, the progress
+// line on the terminal, and an abort when a signal was caught. Each command decides
+// which of the operation's events it shows.
 #pragma once
 
 #include "Console.h"
@@ -12,28 +13,28 @@
 
 class TConsoleView : public TOperationView {
 public:
-    TConsoleView(TConsole& TheConsole, TFileEnumeration FilesAhead);
+    TConsoleView(TConsole& Console, TFileEnumeration FilesAhead);
     ~TConsoleView();
 
-    void SetStatus(const std::string& Text) override { Status = Text; }
     void ProcessEvents() override;
-    bool AbortRequested() override { return Console.CaughtSignal() != 0; }
+    bool AbortRequested() override { return FConsole.CaughtSignal() != 0; }
 
     // Writes one result line, out of the progress line's way.
     void Print(const std::string& Line);
+    // Writes the lines the window shows for Event, with names made safe for a terminal.
+    void PrintLines(const TOperationEvent& Event);
+    // Tells once what stopped the operation.
+    void PrintStopped();
     void FileDone();
     // Removes the progress line for good, before the final diagnostics.
     void EndProgress();
 
-protected:
-    const std::string& LastStatus() const { return Status; }
-
 private:
     void EraseProgress();
 
-    TConsole& Console;
-    std::unique_ptr<TProgressMeter> Meter; // only while the progress line is shown
-    std::chrono::steady_clock::time_point LastDrawn;
-    bool ProgressShown = false;
-    std::string Status;
+    TConsole& FConsole;
+    std::unique_ptr<TProgressMeter> FMeter; // only while the progress line is shown
+    std::chrono::steady_clock::time_point FLastDrawn;
+    bool FProgressShown = false;
+    bool FStoppedShown = false;
 };

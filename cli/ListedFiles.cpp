@@ -8,37 +8,70 @@
 namespace {
 
 // Each record's path below the checkfile's folder, with '/' between folders.
-void ForEachListedPath(const std::string& CheckfilePath, const std::function<void(std::string&& RelativePath)>& OnPath)
+void ForEachListedPath(const std::string& CheckfilePath, const std::function<void(std::string&& RelativePath)>& OnPath,
+                       const std::function<bool()>& KeepGoing)
 {
     TCheckfileReader Reader;
     std::string Ignored;
     if (!Reader.Open(CheckfilePath, Ignored))
         return;
     TCheckfileRecord Record;
-    while (Reader.Next(Record, Ignored) == TCheckfileReader::TStep::Record)
+    while (KeepGoing() && Reader.Next(Record, Ignored) == TCheckfileReader::TStep::Record)
         OnPath(ListedFilePath("", std::move(Record.RelativePath)));
 }
 
+class TAuditWalk final : public TFolderWalk {
+public:
+    TAuditWalk(const std::string& Base, std::size_t PrefixLength, std::unordered_set<std::string>& Listed,
+               const std::function<bool()>& KeepGoing, TAuditFindings& Findings)
+        : FBase(Base), FPrefixLength(PrefixLength), FListed(Listed), FKeepGoing(KeepGoing), FFindings(Findings)
+    {
+    }
+
+private:
+    bool OnFolder(const std::string&, std::string_view) override { return true; }
+
+    void OnFile(const std::string& Path, std::string_view) override
+    {
+        std::string RelativePath = Path.substr(FPrefixLength);
+        if (!FListed.contains(RelativePath))
+            FFindings.Unlisted.push_back(FBase + RelativePath);
+    }
+
+    void OnUnreadableFolder(const std::string& Path, int ErrorNumber) override
+    {
+        FFindings.UnreadableFolders.emplace_back(Path, ErrorNumber);
+    }
+
+    bool AfterEntry(const std::string&) override { return FKeepGoing(); }
+
+    const std::string& FBase;
+    const std::size_t FPrefixLength;
+    const std::unordered_set<std::string>& FListed;
+    const std::function<bool()>& FKeepGoing;
+    TAuditFindings& FFindings;
+};
+
 } // namespace
 
-void ForEachListedFile(const std::string& CheckfilePath, const std::function<void(const std::string& Path)>& OnFile)
+void ForEachListedFile(const std::string& CheckfilePath, const std::function<void(const std::string& Path)>& OnFile,
+                       const std::function<bool()>& KeepGoing)
 {
     const std::string Base = CheckfileFolder(CheckfilePath);
-    ForEachListedPath(CheckfilePath, [&](std::string&& RelativePath) { OnFile(Base + RelativePath); });
+    ForEachListedPath(CheckfilePath, [&](std::string&& RelativePath) { OnFile(Base + RelativePath); }, KeepGoing);
 }
 
-std::vector<std::string> UnlistedFiles(const std::string& CheckfilePath)
+TAuditFindings AuditFolder(const std::string& CheckfilePath, const std::function<bool()>& KeepGoing)
 {
     const std::string Base = CheckfileFolder(CheckfilePath);
     std::unordered_set<std::string> Listed;
-    ForEachListedPath(CheckfilePath, [&](std::string&& RelativePath) { Listed.insert(std::move(RelativePath)); });
+    ForEachListedPath(CheckfilePath, [&](std::string&& RelativePath) { Listed.insert(std::move(RelativePath)); },
+                      KeepGoing);
     Listed.insert(CheckfilePath.substr(Base.size()));
-    const std::string WalkedFolder = Base.empty() ? "." : Base.substr(0, Base.size() - 1);
-    std::vector<std::string> Unlisted;
-    ForEachWalkedFile(WalkedFolder, [&](const std::string& Path) {
-        std::string RelativePath = Path.substr(WalkedFolder.size() + 1);
-        if (!Listed.contains(RelativePath))
-            Unlisted.push_back(Base + RelativePath);
-    });
-    return Unlisted;
+    TAuditFindings Findings;
+    // The walk names files below "." when the checkfile lies in the working folder.
+    const std::string Walked = Base.empty() ? "." : Base.size() == 1 ? Base : Base.substr(0, Base.size() - 1);
+    const std::size_t PrefixLength = Base.empty() ? 2 : Base.size();
+    TAuditWalk(Base, PrefixLength, Listed, KeepGoing, Findings).Walk(Walked);
+    return Findings;
 }

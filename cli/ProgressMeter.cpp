@@ -52,41 +52,41 @@ std::string ProgressText(const TProgressFigures& Figures)
 }
 
 TProgressMeter::TProgressMeter(TFileEnumeration Enumerate)
-    : Counter([this, Enumerate = std::move(Enumerate)] {
-          Enumerate([this](const std::string& Path) { Count(Path); });
-          Counted = true;
+    : FCounter([this, Enumerate = std::move(Enumerate)] {
+          Enumerate([this](const std::string& Path) { Count(Path); }, [this] { return !FStopping; });
+          FCounted = !FStopping;
       })
 {
 }
 
 TProgressMeter::~TProgressMeter()
 {
-    Stopping = true;
-    Counter.join();
+    FStopping = true;
+    FCounter.join();
 }
 
 void TProgressMeter::Count(const std::string& Path)
 {
-    if (Stopping)
+    if (FStopping)
         return;
     struct stat Status {};
     const uint64_t Size = stat(Path.c_str(), &Status) == 0 ? static_cast<uint64_t>(Status.st_size) : 0;
-    std::lock_guard Guard(Lock);
-    BytesBefore.push_back(BytesBefore.back() + Size);
+    std::lock_guard Guard(FLock);
+    FBytesBefore.push_back(FBytesBefore.back() + Size);
 }
 
 TProgressFigures TProgressMeter::Figures() const
 {
     TProgressFigures Figures;
-    Figures.FilesDone = FilesDone;
-    Figures.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    const bool AllCounted = Counted;
-    std::lock_guard Guard(Lock);
-    const uint64_t CountedFiles = BytesBefore.size() - 1;
-    Figures.BytesDone = BytesBefore[std::min(FilesDone, CountedFiles)];
+    Figures.FilesDone = FFilesDone;
+    Figures.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
+    const bool AllCounted = FCounted;
+    std::lock_guard Guard(FLock);
+    const uint64_t CountedFiles = FBytesBefore.size() - 1;
+    Figures.BytesDone = FBytesBefore[std::min(FFilesDone, CountedFiles)];
     if (AllCounted) {
         Figures.FilesTotal = CountedFiles;
-        Figures.BytesTotal = BytesBefore.back();
+        Figures.BytesTotal = FBytesBefore.back();
     }
     return Figures;
 }

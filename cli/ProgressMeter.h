@@ -23,11 +23,14 @@ struct TProgressFigures {
 // E.g. "120/2000 files, 1.5/20.0 GiB, 210.4 MiB/s, 1:27 left".
 std::string ProgressText(const TProgressFigures& Figures);
 
-// Calls OnFile with the path of every file the operation will hash, in its order.
-using TFileEnumeration = std::function<void(const std::function<void(const std::string& Path)>& OnFile)>;
+// Calls OnFile with the path of every file the operation will hash, in its order, and
+// stops soon after KeepGoing returns false.
+using TFileEnumeration = std::function<void(const std::function<void(const std::string& Path)>& OnFile,
+                                            const std::function<bool()>& KeepGoing)>;
 
 // Counts the files ahead and their sizes on a thread of its own, so that the
-// operation starts at once; the operation reports each file it is done with.
+// operation starts at once; the operation reports each file it is done with. Going
+// away stops the count within one file or folder entry.
 class TProgressMeter {
 public:
     explicit TProgressMeter(TFileEnumeration Enumerate);
@@ -35,17 +38,17 @@ public:
     TProgressMeter(const TProgressMeter&) = delete;
     TProgressMeter& operator=(const TProgressMeter&) = delete;
 
-    void FileDone() { ++FilesDone; }
+    void FileDone() { ++FFilesDone; }
     TProgressFigures Figures() const;
 
 private:
     void Count(const std::string& Path);
 
-    const std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
-    uint64_t FilesDone = 0;
-    mutable std::mutex Lock;
-    std::vector<uint64_t> BytesBefore{0}; // BytesBefore[i]: the size of the first i files
-    std::atomic<bool> Counted{false};
-    std::atomic<bool> Stopping{false};
-    std::thread Counter;
+    const std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
+    uint64_t FFilesDone = 0;
+    mutable std::mutex FLock;
+    std::vector<uint64_t> FBytesBefore{0}; // FBytesBefore[i]: the size of the first i files
+    std::atomic<bool> FCounted{false};
+    std::atomic<bool> FStopping{false};
+    std::thread FCounter;
 };

@@ -4,16 +4,13 @@
 #include "CryptoAPI.h"
 #include "FileHasher.h"
 #include "LocaleOrder.h"
-#include "OperationLines.h"
 
-#include <algorithm>
 #include <deque>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace {
-
-constexpr char OutsideFolderText[] = "Path leads outside the checkfile's folder";
 
 bool IsSeparator(char C)
 {
@@ -34,72 +31,59 @@ bool LeavesFolder(std::string_view RelativePath)
     }
 }
 
-// Reads records ahead of the check and announces their files to the hasher, handing
+struct TListedFile {
+    TCheckfileRecord Record;
+    std::string Path;
+    std::optional<TFileHasher::TTicket> Ticket; // none for a path that is not opened
+};
+
+// Reads records ahead of the check and requests their files from the hasher, handing
 // them out, and a read failure, in file order.
 class TRecordsAhead {
 public:
-    TRecordsAhead(TCheckfileReader& TheReader, TFileHasher& TheHasher, const std::string& TheBase)
-        : Reader(TheReader), Hasher(TheHasher), Base(TheBase)
+    TRecordsAhead(TCheckfileReader& Reader, TFileHasher& Hasher, const std::string& Base)
+        : FReader(Reader), FHasher(Hasher), FBase(Base)
     {
     }
 
-    TCheckfileReader::TStep Next(TCheckfileRecord& Record, std::string& ErrorText)
+    TCheckfileReader::TStep Next(TListedFile& File, std::string& ErrorText)
     {
         ReadAhead();
-        if (Ahead.empty()) {
-            ErrorText = FinalError;
-            return FinalStep;
+        if (FAhead.empty()) {
+            ErrorText = FFinalError;
+            return FFinalStep;
         }
-        Record = std::move(Ahead.front());
-        Ahead.pop_front();
+        File = std::move(FAhead.front());
+        FAhead.pop_front();
         return TCheckfileReader::TStep::Record;
     }
 
 private:
     void ReadAhead()
     {
-        while (FinalStep == TCheckfileReader::TStep::Record && (Ahead.empty() || Hasher.WantsMore())) {
-            TCheckfileRecord Record;
-            FinalStep = Reader.Next(Record, FinalError);
-            if (FinalStep != TCheckfileReader::TStep::Record)
+        while (FFinalStep == TCheckfileReader::TStep::Record && (FAhead.empty() || FHasher.WantsMore())) {
+            TListedFile File;
+            FFinalStep = FReader.Next(File.Record, FFinalError);
+            if (FFinalStep != TCheckfileReader::TStep::Record)
                 return;
-            if (!LeavesFolder(Record.RelativePath))
-                Hasher.Expect(ListedFilePath(Base, Record.RelativePath));
-            Ahead.push_back(std::move(Record));
+            File.Path = ListedFilePath(FBase, File.Record.RelativePath);
+            if (!LeavesFolder(File.Record.RelativePath))
+                File.Ticket = FHasher.Request(File.Path);
+            FAhead.push_back(std::move(File));
         }
     }
 
-    TCheckfileReader& Reader;
-    TFileHasher& Hasher;
-    const std::string& Base;
-    std::deque<TCheckfileRecord> Ahead;
-    TCheckfileReader::TStep FinalStep = TCheckfileReader::TStep::Record;
-    std::string FinalError;
+    TCheckfileReader& FReader;
+    TFileHasher& FHasher;
+    const std::string& FBase;
+    std::deque<TListedFile> FAhead;
+    TCheckfileReader::TStep FFinalStep = TCheckfileReader::TStep::Record;
+    std::string FFinalError;
 };
 
-void AddSummary(const TCheckOutcome& Outcome, std::vector<std::string>& Failed, TOperationView& View)
+TRecordChecked Checked(TListedFile& File, TRecordOutcome Outcome)
 {
-    View.AddLine(SummaryStart);
-    View.AddLine("");
-    if (Outcome.Mismatched > 0) {
-        SortIgnoringCase(Failed);
-        View.AddLine("*** The following files failed matching test:");
-        for (const std::string& Path : Failed)
-            View.AddLine(Path);
-        View.AddLine("***");
-    }
-    if (Outcome.Tested > 0)
-        View.AddLine(std::to_string(Outcome.Tested) + " files tested.");
-    else
-        View.AddLine("No files were tested.");
-    if (Outcome.Unreadable > 0)
-        View.AddLine(std::to_string(Outcome.Unreadable)
-                     + " files could not be tested. Either they could not be opened or were not there.");
-    if (Outcome.Mismatched > 0)
-        View.AddLine(std::to_string(Outcome.Mismatched)
-                     + " files MD5 sums did not match! Either these files were damaged or they were modified.");
-    if (Outcome.Mismatched == 0 && Outcome.Unreadable == 0 && Outcome.Tested > 0)
-        View.AddLine(AllMatchedText);
+    return {std::move(File.Path), std::move(File.Record.RelativePath), Outcome, 0, std::move(File.Record.ExpectedSum), ""};
 }
 
 } // namespace
@@ -113,57 +97,64 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
         return Outcome;
     }
     const std::string Base = CheckfileFolder(CheckfilePath);
-    View.AddLine(TestingPrefix + CheckfilePath);
-    TFileHasher Hasher(View, Jobs);
+    View.Report(TCheckStarted{CheckfilePath});
+    TFileHasher Hasher(Jobs, [&View] {
+        View.ProcessEvents();
+        return !View.AbortRequested();
+    });
     TRecordsAhead Records(Reader, Hasher, Base);
-    std::vector<std::string> Failed;
-    TCheckfileRecord Record;
+    TCheckSummary Summary;
+    TListedFile File;
     for (;;) {
-        TCheckfileReader::TStep Step = Records.Next(Record, Outcome.ErrorText);
+        TCheckfileReader::TStep Step = Records.Next(File, Outcome.ErrorText);
         if (Step == TCheckfileReader::TStep::Failed) {
             Outcome.Result = TCheckResult::CannotOpen;
             return Outcome;
         }
         if (Step == TCheckfileReader::TStep::End)
             break;
-        const std::string Path = ListedFilePath(Base, Record.RelativePath);
-        View.SetStatus("Files tested: " + std::to_string(Outcome.Tested) + "; Testing: " + Path);
+        View.Report(TProgress{TStage::Checking, static_cast<uint64_t>(Summary.Tested), File.Path});
         View.ProcessEvents();
         if (View.AbortRequested()) {
-            View.AddLine(AbortedText);
+            View.Report(TAborted{});
             Outcome.Result = TCheckResult::Aborted;
             return Outcome;
         }
-        if (LeavesFolder(Record.RelativePath)) {
-            ++Outcome.Unreadable;
-            View.AddLine(ErrorPrefix + std::string(OutsideFolderText) + " (" + Record.RelativePath + ")");
+        if (!File.Ticket) {
+            ++Summary.Unreadable;
+            View.Report(Checked(File, TRecordOutcome::OutsideFolder));
             continue;
         }
         std::string Sum;
-        int32_t Code = Hasher.Hash(Path, Sum);
+        const int32_t Code = Hasher.Collect(*File.Ticket, Sum);
         if (Code != HashErrNone && View.AbortRequested()) {
             // Cut short by the abort: the file gets no result.
-            View.AddLine(AbortedText);
+            View.Report(TAborted{});
             Outcome.Result = TCheckResult::Aborted;
             return Outcome;
         }
         if (Code != HashErrNone) {
-            ++Outcome.Unreadable;
-            std::string Text;
-            HashErrorText(Code, Text);
-            View.AddLine(ErrorPrefix + Text + " (" + Path + ")");
+            ++Summary.Unreadable;
+            TRecordChecked Event = Checked(File, TRecordOutcome::NotTestable);
+            Event.Code = Code;
+            View.Report(Event);
             continue;
         }
-        ++Outcome.Tested;
-        if (Sum != Record.ExpectedSum) {
-            View.AddLine(ErrorPrefix + std::string("MD5 sum does not match for ") + Path + ". Expected: " + Record.ExpectedSum
-                         + " Calculated: " + Sum);
-            Failed.push_back(Path);
-            ++Outcome.Mismatched;
-        } else {
-            View.AddLine(MatchPrefix + Path);
+        ++Summary.Tested;
+        const bool Matches = Sum == File.Record.ExpectedSum;
+        TRecordChecked Event = Checked(File, Matches ? TRecordOutcome::Match : TRecordOutcome::Mismatch);
+        Event.Calculated = std::move(Sum);
+        if (!Matches) {
+            ++Summary.Mismatched;
+            Summary.Failed.push_back(Event.Path);
         }
+        View.Report(Event);
     }
-    AddSummary(Outcome, Failed, View);
+    SortIgnoringCase(Summary.Failed);
+    Outcome.Tested = Summary.Tested;
+    Outcome.Unreadable = Summary.Unreadable;
+    Outcome.Mismatched = Summary.Mismatched;
+    Outcome.UnreadableLines = Summary.UnreadableLines;
+    View.Report(Summary);
     return Outcome;
 }

@@ -15,10 +15,11 @@ struct TCheckOutcome {
     int64_t Tested = 0;
     int64_t Unreadable = 0;
     int64_t Mismatched = 0;
+    uint64_t UnreadableLines = 0;
 };
 
 // Listed paths resolve against the checkfile's own folder; '\' and '/' both separate
 // folders, and a path that is absolute or climbs out with ".." is not opened. The caller
 // clears its lines and its abort flag before, and puts its controls and idle status back
-// after. More than one job hashes ahead on worker threads, with the same lines as one.
+// after. More than one job hashes ahead on worker threads, with the same events as one.
 TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, unsigned Jobs = 1);

@@ -1,15 +1,13 @@
 // Hashes the files an operation meets: on the caller's thread with one job, or ahead of
-// time on worker threads with more, always handing results back in the order asked for.
-// While a file is hashed the view keeps processing its events, and an abort stops the
-// file promptly.
+// time on worker threads with more. Files are requested in the order the operation will
+// need them, and their results collected in that same order by ticket.
 #pragma once
-
-#include "OperationView.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,20 +15,23 @@
 
 class TFileHasher {
 public:
-    TFileHasher(TOperationView& View, unsigned Jobs);
+    using TTicket = uint64_t;
+    // Asked about every 50 ms while a result is awaited; false stops the hashing.
+    using TKeepGoing = std::function<bool()>;
+
+    TFileHasher(unsigned Jobs, TKeepGoing KeepGoing);
     ~TFileHasher();
     TFileHasher(const TFileHasher&) = delete;
     TFileHasher& operator=(const TFileHasher&) = delete;
 
-    // True while files announced through Expect would keep the workers busy; never with
-    // one job.
+    // True while the files requested so far would not keep the workers busy; never with
+    // one job, which hashes each file only once it is collected.
     bool WantsMore();
-    // A file that Hash will be asked for after those expected before it. Ignored with one
-    // job.
-    void Expect(const std::string& FileName);
-    // HashFile's code and MD5 digest. When the view asks for an abort meanwhile, the
-    // hashing stops and the code is not HashErrNone.
-    int32_t Hash(const std::string& FileName, std::string& Digest);
+    // The ticket of a file to be collected after every file requested before it.
+    TTicket Request(std::string FileName);
+    // HashFile's code and MD5 digest for the oldest ticket not yet collected, which must
+    // be Ticket. When KeepGoing says stop meanwhile, the code is not HashErrNone.
+    int32_t Collect(TTicket Ticket, std::string& Digest);
 
 private:
     struct TJob {
@@ -43,13 +44,14 @@ private:
     int32_t HashHere(const std::string& FileName, std::string& Digest);
     void Work();
 
-    TOperationView& View;
-    std::mutex Lock;
-    std::condition_variable JobAdded;
-    std::condition_variable JobDone;
-    std::deque<TJob> Jobs;
-    std::size_t FirstUnstarted = 0;
-    bool Stopping = false;
-    std::atomic<bool> Cancelled = false;
-    std::vector<std::thread> Workers;
+    TKeepGoing FKeepGoing;
+    std::mutex FLock;
+    std::condition_variable FJobAdded;
+    std::condition_variable FJobDone;
+    std::deque<TJob> FJobs;
+    TTicket FFirstTicket = 0; // the ticket of FJobs.front()
+    std::size_t FFirstUnstarted = 0;
+    bool FStopping = false;
+    std::atomic<bool> FCancelled = false;
+    std::vector<std::thread> FWorkers;
 };

@@ -17,15 +17,19 @@ bool IsDotOrDotDot(std::string_view Name)
 
 class TFileLister final : public TFolderWalk {
 public:
-    explicit TFileLister(const std::function<void(const std::string&)>& TheOnFile) : Report(TheOnFile) {}
+    TFileLister(const std::function<void(const std::string&)>& OnFile, const std::function<bool()>& KeepGoing)
+        : FReport(OnFile), FKeepGoing(KeepGoing)
+    {
+    }
 
 private:
     bool OnFolder(const std::string&, std::string_view) override { return true; }
-    void OnFile(const std::string& Path, std::string_view) override { Report(Path); }
-    void OnUnreadableFolder(int) override {}
-    bool AfterEntry(const std::string&) override { return true; }
+    void OnFile(const std::string& Path, std::string_view) override { FReport(Path); }
+    void OnUnreadableFolder(const std::string&, int) override {}
+    bool AfterEntry(const std::string&) override { return !FKeepGoing || FKeepGoing(); }
 
-    const std::function<void(const std::string&)>& Report;
+    const std::function<void(const std::string&)>& FReport;
+    const std::function<bool()>& FKeepGoing;
 };
 
 } // namespace
@@ -39,7 +43,7 @@ void TFolderWalk::Walk(const std::string& Folder)
         // subfolders are walked, however deep the tree.
         std::unique_ptr<DIR, int (*)(DIR*)> Dir(opendir(Folder.c_str()), closedir);
         if (!Dir || fstat(dirfd(Dir.get()), &Status) != 0) {
-            OnUnreadableFolder(errno);
+            OnUnreadableFolder(Folder, errno);
             return;
         }
         if (IsOpen(Status.st_dev, Status.st_ino))
@@ -117,7 +121,8 @@ bool TFolderWalk::IsOpen(dev_t Device, ino_t Inode) const
     return false;
 }
 
-void ForEachWalkedFile(const std::string& Folder, const std::function<void(const std::string& Path)>& OnFile)
+void ForEachWalkedFile(const std::string& Folder, const std::function<void(const std::string& Path)>& OnFile,
+                       const std::function<bool()>& KeepGoing)
 {
-    TFileLister(OnFile).Walk(Folder);
+    TFileLister(OnFile, KeepGoing).Walk(Folder);
 }

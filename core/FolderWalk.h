@@ -24,7 +24,7 @@ protected:
     virtual void OnFile(const std::string& Path, std::string_view Name) = 0;
     // A folder whose listing cannot be read (ErrorNumber from the system), so that its
     // files are not left out unnoticed.
-    virtual void OnUnreadableFolder(int ErrorNumber) = 0;
+    virtual void OnUnreadableFolder(const std::string& Path, int ErrorNumber) = 0;
     // After every entry of Folder that is not left out, "." and ".." included; false
     // stops the walk of Folder.
     virtual bool AfterEntry(const std::string& Folder) = 0;
@@ -51,5 +51,7 @@ private:
 };
 
 // Every file the walk meets under Folder (given without a trailing '/'), in walk order,
-// without hashing anything.
-void ForEachWalkedFile(const std::string& Folder, const std::function<void(const std::string& Path)>& OnFile);
+// without hashing anything. The walk stops at the first entry after KeepGoing, if
+// given, returns false.
+void ForEachWalkedFile(const std::string& Folder, const std::function<void(const std::string& Path)>& OnFile,
+                       const std::function<bool()>& KeepGoing = {});

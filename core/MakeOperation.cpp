@@ -1,18 +1,15 @@
 #include "MakeOperation.h"
 
+#include "ChosenFolder.h"
 #include "CryptoAPI.h"
-#include "FileErrorText.h"
 #include "FileHasher.h"
 #include "FolderWalk.h"
-#include "OperationLines.h"
+#include "WindowLines.h"
 
 #include <string_view>
 #include <utility>
 
 namespace {
-
-constexpr char UnreadableFolderPrefix[] = "Could not open folder: ";
-constexpr char UncarriableNameText[] = "Left out: a checkfile cannot hold a name with a line break or a backslash";
 
 // A record ends at a line break, and a reader takes '\' for a folder separator.
 bool CheckfileCanHold(std::string_view Name)
@@ -22,69 +19,77 @@ bool CheckfileCanHold(std::string_view Name)
 
 class TScan final : public TFolderWalk {
 public:
-    TScan(TMD5NodeArray& TheNodes, TOperationView& TheView, TFileHasher& TheHasher)
-        : Nodes(TheNodes), View(TheView), Hasher(TheHasher)
+    TScan(TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher)
+        : FNodes(Nodes), FView(View), FHasher(Hasher)
     {
     }
 
 private:
     bool OnFolder(const std::string& Path, std::string_view Name) override
     {
-        View.AddLine(FolderPrefix + Path);
+        FView.Report(TFolderEntered{Path});
         if (CheckfileCanHold(Name))
             return true;
-        View.AddLine(UncarriableNameText);
+        FView.Report(TLeftOut{Path, TLeftOutReason::NameNotCarriable});
         return false;
     }
 
     void OnFile(const std::string& Path, std::string_view Name) override
     {
-        View.AddLine(FilePrefix + std::string(Name));
+        FView.Report(TFileListed{Path, std::string(Name)});
         if (!CheckfileCanHold(Name)) {
-            View.AddLine(UncarriableNameText);
+            FView.Report(TLeftOut{Path, TLeftOutReason::NameNotCarriable});
             return;
         }
+        if (FReached == FRequested)
+            Request(Path);
         std::string Sum;
-        const int32_t Code = Hasher.Hash(Path, Sum);
-        if (Code == HashErrNone) {
-            Nodes.push_back({Path, std::move(Sum)});
-            return;
-        }
+        const int32_t Code = FHasher.Collect(FReached++, Sum);
         // Hashing cut short by an abort gives no result; the abort shows after the entry.
-        if (View.AbortRequested())
+        if (Code != HashErrNone && FView.AbortRequested())
             return;
-        std::string Text;
-        HashErrorText(Code, Text);
-        View.AddLine(Text);
+        FView.Report(TFileHashed{Path, Code, Sum});
+        if (Code == HashErrNone)
+            FNodes.push_back({Path, std::move(Sum)});
     }
 
-    void OnUnreadableFolder(int ErrorNumber) override
+    void OnUnreadableFolder(const std::string& Path, int ErrorNumber) override
     {
-        View.AddLine(UnreadableFolderPrefix + SystemErrorText(ErrorNumber));
+        FView.Report(TLeftOut{Path, TLeftOutReason::FolderUnreadable, ErrorNumber});
     }
 
     bool AfterEntry(const std::string& Folder) override
     {
-        View.SetStatus(std::to_string(Nodes.size()) + StatusFolderMark + Folder);
-        View.ProcessEvents();
-        if (!View.AbortRequested())
+        FView.Report(TProgress{TStage::Walking, FNodes.size(), Folder});
+        FView.ProcessEvents();
+        if (!FView.AbortRequested())
             return true;
-        Nodes.clear();
-        View.AddLine(AbortedText);
+        FNodes.clear();
+        FView.Report(TAborted{});
         return false;
     }
 
-    bool WantsUpcoming() override { return Hasher.WantsMore(); }
+    bool WantsUpcoming() override { return FHasher.WantsMore(); }
 
     void OnUpcomingFile(const std::string& Path, std::string_view Name) override
     {
         if (CheckfileCanHold(Name))
-            Hasher.Expect(Path);
+            Request(Path);
     }
 
-    TMD5NodeArray& Nodes;
-    TOperationView& View;
-    TFileHasher& Hasher;
+    void Request(const std::string& Path)
+    {
+        FHasher.Request(Path);
+        ++FRequested;
+    }
+
+    TMD5NodeArray& FNodes;
+    TOperationView& FView;
+    TFileHasher& FHasher;
+    // Files requested from the hasher, and files reached by the walk: the walk reaches
+    // files in the order it announced them, so a file's ticket is its count reached.
+    TFileHasher::TTicket FRequested = 0;
+    TFileHasher::TTicket FReached = 0;
 };
 
 } // namespace
@@ -94,25 +99,30 @@ void ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView&
     TScan(Nodes, View, Hasher).Walk(Folder);
 }
 
-TMakeOutcome MakeCheckfile(std::string& Folder, const TMakeSettings& Settings, TOperationView& View)
+TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings& Settings, TOperationView& View)
 {
-    if (!Folder.empty() && Folder.back() == '/')
-        Folder.pop_back();
+    TMakeOutcome Outcome{TMakeResult::Written, "", NormalisedFolder(ChosenFolder), ""};
+    Outcome.CheckfilePath = Outcome.Folder + "/" + CheckFileName;
     TMD5NodeArray Nodes;
-    if (!Folder.empty()) {
-        TFileHasher Hasher(View, Settings.Jobs);
-        ScanFolder(Folder, Nodes, View, Hasher);
+    if (!Outcome.Folder.empty()) {
+        TFileHasher Hasher(Settings.Jobs, [&View] {
+            View.ProcessEvents();
+            return !View.AbortRequested();
+        });
+        ScanFolder(Outcome.Folder, Nodes, View, Hasher);
     }
-    View.SetStatus("");
+    View.Report(TProgress{TStage::Idle});
     if (View.AbortRequested())
-        return {TMakeResult::Aborted, ""};
+        return {TMakeResult::Aborted, "", Outcome.Folder, Outcome.CheckfilePath};
     if (Nodes.empty())
-        return {TMakeResult::NoFiles, NoFilesText};
-    View.SetStatus("Generating check file...");
+        return {TMakeResult::NoFiles, NoFilesText, Outcome.Folder, Outcome.CheckfilePath};
+    View.Report(TProgress{TStage::Writing});
     View.ProcessEvents();
-    std::string ErrorText;
-    if (!WriteCheckfile(Folder, Settings.VersionText, Settings.Clock(), Nodes, ErrorText,
-                        [&View] { View.ProcessEvents(); }))
-        return {TMakeResult::WriteFailed, ErrorText};
-    return {TMakeResult::Written, "Operation complete.  Check file saved to " + Folder + "/" + CheckFileName};
+    if (!WriteCheckfile(Outcome.Folder, Settings.VersionText, Settings.Clock(), Nodes, Outcome.Text,
+                        [&View] { View.ProcessEvents(); })) {
+        Outcome.Result = TMakeResult::WriteFailed;
+        return Outcome;
+    }
+    Outcome.Text = CheckfileSavedLine(Outcome.CheckfilePath);
+    return Outcome;
 }

@@ -1,14 +1,12 @@
-// What a running operation reports to whoever shows it, and how it learns of an abort.
-// The window implements it over its text views and status line; tests and the
-// command-line tool implement it over plain text.
+// Whoever shows a running operation: it receives the operation's events, and tells of
+// an abort. The window shows them through WindowLines.h; vloom writes its own output.
 #pragma once
 
-#include <string>
+#include "OperationEvents.h"
 
 class TOperationView {
 public:
-    virtual void AddLine(const std::string& Line) = 0;
-    virtual void SetStatus(const std::string& Text) = 0;
+    virtual void Report(const TOperationEvent& Event) = 0;
     // Lets pending events run (repaint, an Abort click) between items.
     virtual void ProcessEvents() = 0;
     virtual bool AbortRequested() = 0;

@@ -139,7 +139,12 @@ TEST_P(StopSignalTest, DuringMakeLeavesNoFileBehind)
     const std::string Rest = Program.RestOfOutput();
 
     EXPECT_EQ(Program.Wait(), 128 + GetParam());
-    EXPECT_TRUE(Rest.ends_with("OPERATION ABORTED BY USER.\n"));
+    // Only Ctrl-C is the user's doing; the other signals are named. Either is told once.
+    const std::string Told = GetParam() == SIGINT ? "OPERATION ABORTED BY USER.\n"
+                                                  : "OPERATION STOPPED BY SIG" + std::string(sigabbrev_np(GetParam())) + ".\n";
+    EXPECT_TRUE(Rest.ends_with(Told)) << Rest.substr(Rest.size() > 200 ? Rest.size() - 200 : 0);
+    EXPECT_EQ((Out + Rest).find("ABORTED"), (Out + Rest).rfind("ABORTED"));
+    EXPECT_EQ((Out + Rest).find("STOPPED"), (Out + Rest).rfind("STOPPED"));
     EXPECT_EQ(ReadBytes(Checkfile), "old checkfile");
     EXPECT_EQ(ListingOrder(Root.Path()), Before);
 }

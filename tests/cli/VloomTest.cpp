@@ -6,6 +6,7 @@
 #include "VersionInfo.h"
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -146,7 +147,9 @@ TEST_F(VloomTest, CheckOfAnIntactTreeSucceeds)
 
     EXPECT_EQ(Plain.Status, 0);
     EXPECT_EQ(Audit.Status, 0);
-    EXPECT_EQ(Audit.Out, Plain.Out);
+    // An audit always tells its count, so that a reader sees it ran.
+    EXPECT_EQ(Audit.Out, Plain.Out.substr(0, Plain.Out.size() - std::strlen("EVERY FILE APPEARS OK!\n"))
+                             + "0 files are not listed in the checkfile.\nEVERY FILE APPEARS OK!\n");
     EXPECT_NE(Plain.Out.find("EVERY FILE APPEARS OK!"), std::string::npos);
 }
 

@@ -2,7 +2,7 @@
 // temporary folder trees, and a lock held by another process.
 #pragma once
 
-#include "OperationView.h"
+#include "WindowLines.h"
 
 #include <functional>
 #include <map>
@@ -16,7 +16,8 @@ inline constexpr char SumOfA[] = "0cc175b9c0f1b6a831c399e269772661";
 inline constexpr char SumOfAbc[] = "900150983cd24fb0d6963f7d28e17f72";
 inline constexpr char SumOfMessageDigest[] = "f96b697d7cb7938d525a2f31aaf161d0";
 
-class TRecordingView final : public TOperationView {
+// Records the window's lines and status texts for what an operation reports.
+class TRecordingView final : public TLinesView {
 public:
     std::vector<std::string> Lines;
     std::vector<std::string> Statuses;

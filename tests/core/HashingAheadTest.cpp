@@ -100,16 +100,37 @@ TEST_P(AbortDuringLongFile, StopsHashingOneFile)
 {
     TTempFolder Root;
     MakeLongSparseFile(Root.Path() + "/long");
-    TRecordingView View;
-    View.AbortWhen = [](const std::string&) { return true; };
-    TFileHasher Hasher(View, GetParam());
-    if (Hasher.WantsMore())
-        Hasher.Expect(Root.Path() + "/long");
+    bool Asked = false;
+    TFileHasher Hasher(GetParam(), [&Asked] {
+        Asked = true;
+        return false;
+    });
+    const TFileHasher::TTicket Ticket = Hasher.Request(Root.Path() + "/long");
     std::string Digest;
-    EXPECT_NE(Hasher.Hash(Root.Path() + "/long", Digest), HashErrNone);
-    EXPECT_TRUE(View.AbortRequested());
+    EXPECT_NE(Hasher.Collect(Ticket, Digest), HashErrNone);
+    EXPECT_TRUE(Asked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, AbortDuringLongFile, testing::Values(1u, 2u));
+
+class TicketOrder : public testing::TestWithParam<unsigned> {};
+
+TEST_P(TicketOrder, ResultsFollowTheRequestsAndABrokenOrderStopsTheProgram)
+{
+    // The workers run while the death test forks.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TTempFolder Root;
+    TFileHasher Hasher(GetParam(), [] { return true; });
+    const TFileHasher::TTicket First = Hasher.Request(Root.Make("a", "a"));
+    const TFileHasher::TTicket Second = Hasher.Request(Root.Make("abc", "abc"));
+    std::string Digest;
+    EXPECT_DEATH(Hasher.Collect(Second, Digest), "out of request order");
+    ASSERT_EQ(Hasher.Collect(First, Digest), HashErrNone);
+    EXPECT_EQ(Digest, SumOfA);
+    ASSERT_EQ(Hasher.Collect(Second, Digest), HashErrNone);
+    EXPECT_EQ(Digest, SumOfAbc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, TicketOrder, testing::Values(1u, 2u));
 
 } // namespace

@@ -76,7 +76,8 @@ TEST_F(MakeOperationTest, ListsTheTreeDepthFirstAndWritesItsCheckfile)
     ExpectWritten(Outcome, InListingOrder(R, {{"a.txt", {{"File: a.txt"}, {SumOfA + std::string("|a.txt")}}},
                                               {"empty.dat", {{"File: empty.dat"}, {SumOfEmpty + std::string("|empty.dat")}}},
                                               {"docs", Docs}}));
-    EXPECT_EQ(Folder, R);
+    EXPECT_EQ(Outcome.Folder, R);
+    EXPECT_EQ(Folder, R + "/") << "the chosen folder is returned normalised, not changed in place";
     ASSERT_GE(View.Statuses.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(View.Statuses.end() - 3, View.Statuses.end()),
               (std::vector<std::string>{"4 files processed.\nWorking in " + R, "", "Generating check file..."}));

@@ -3,6 +3,7 @@
 // one of them once and complete.
 #include "CheckOperation.h"
 #include "CheckfileFormat.h"
+#include "WindowLines.h"
 #include "ReferenceRecords.h"
 
 #include <cstdint>
@@ -49,7 +50,7 @@ struct TScratch {
 
 const TScratch Scratch;
 
-class TLineView final : public TOperationView {
+class TLineView final : public TLinesView {
 public:
     std::vector<std::string> Lines;
 

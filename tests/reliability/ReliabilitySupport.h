@@ -3,7 +3,7 @@
 // a private tmpfs for a child process, and removal of trees deeper than PATH_MAX.
 #pragma once
 
-#include "OperationView.h"
+#include "WindowLines.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,7 +23,7 @@ long PeakResidentKiB();
 
 // Records the lines an operation adds and, once, at the first ProcessEvents after a line
 // that ActAfter accepts, runs Act.
-class TActingView final : public TOperationView {
+class TActingView final : public TLinesView {
 public:
     std::vector<std::string> Lines;
     std::function<bool(const std::string& Line)> ActAfter;

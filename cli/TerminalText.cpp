@@ -1,0 +1,2 @@
+#include "TerminalText.h"
+std::string TerminalSafe(std::string_view Name) { return std::string(Name); }

@@ -1,0 +1,4 @@
+#pragma once
+#include <string>
+#include <string_view>
+std::string TerminalSafe(std::string_view Name);

@@ -1,0 +1,101 @@
+// What the make and check operations report while they run, as data. Each front end
+// decides the words: WindowLines.h gives the window's, vloom writes its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// Make: a folder met by the walk; it is entered unless a later event leaves it out.
+struct TFolderEntered {
+    std::string Path;
+};
+
+// Make: a file met by the walk, before it is hashed.
+struct TFileListed {
+    std::string Path;
+    std::string Name;
+};
+
+// Make: the file listed last, hashed (Code is HashErrNone) or refused with Code.
+struct TFileHashed {
+    std::string Path;
+    int32_t Code = 0;
+    std::string Digest;
+};
+
+enum class TLeftOutReason {
+    // A record ends at a line break and a reader takes '\' for a separator.
+    NameNotCarriable,
+    // The folder's listing could not be read; ErrorNumber says why.
+    FolderUnreadable,
+};
+
+// Make: an entry whose files cannot be in the checkfile.
+struct TLeftOut {
+    std::string Path;
+    TLeftOutReason Why = TLeftOutReason::NameNotCarriable;
+    int ErrorNumber = 0;
+};
+
+// Check: the checkfile was opened and its records are about to be tested.
+struct TCheckStarted {
+    std::string CheckfilePath;
+};
+
+enum class TRecordOutcome { Match, Mismatch, NotTestable, OutsideFolder };
+
+// Check: one record tested. Path is where its file was looked for; Code is the hash
+// service's error for NotTestable.
+struct TRecordChecked {
+    std::string Path;
+    std::string RelativePath;
+    TRecordOutcome Outcome = TRecordOutcome::Match;
+    int32_t Code = 0;
+    std::string Expected;
+    std::string Calculated;
+};
+
+// Check: a line of the checkfile that is not blank, not a comment and not a record.
+struct TUnreadableLine {
+    uint64_t LineNumber = 0;
+};
+
+// Check: the counts once every record was read, with the mismatched paths in the order
+// the user reads them.
+struct TCheckSummary {
+    int64_t Tested = 0;
+    int64_t Unreadable = 0;
+    int64_t Mismatched = 0;
+    uint64_t UnreadableLines = 0;
+    std::vector<std::string> Failed;
+    // An audit's findings, once one was made: files in the checkfile's folder that it
+    // does not list, and folders there whose listing could not be read.
+    std::optional<uint64_t> Unlisted;
+    uint64_t UnreadableFolders = 0;
+
+    bool AllMatched() const
+    {
+        return Tested > 0 && Unreadable == 0 && Mismatched == 0 && UnreadableLines == 0 && Unlisted.value_or(0) == 0
+               && UnreadableFolders == 0;
+    }
+};
+
+enum class TStage { Walking, Checking, Writing, Idle };
+
+// Where the operation is: Walking after each entry (Count files hashed so far, Path the
+// folder walked), Checking before each record (Count files tested, Path the file),
+// Writing while the checkfile goes to disk, Idle once it is over.
+struct TProgress {
+    TStage Stage = TStage::Idle;
+    uint64_t Count = 0;
+    std::string Path;
+};
+
+// The operation stopped at the user's request; make reports it once per open folder.
+struct TAborted {};
+
+using TOperationEvent = std::variant<TFolderEntered, TFileListed, TFileHashed, TLeftOut, TCheckStarted,
+                                     TRecordChecked, TUnreadableLine, TCheckSummary, TProgress, TAborted>;
