@@ -331,8 +331,9 @@ bool ParseArguments(const std::vector<std::string>& Arguments, unsigned DefaultJ
     if (!Reader.Read(Error))
         return false;
     // --help, and then --version, anywhere win over missing or surplus operands.
-    if (Reader.HelpAsked || Reader.VersionAsked) {
-        Invocation.Command = Reader.HelpAsked ? TCommand::Help : TCommand::Version;
+    const bool HelpAsked = Reader.HelpAsked || Invocation.Command == TCommand::Help;
+    if (HelpAsked || Reader.VersionAsked) {
+        Invocation.Command = HelpAsked ? TCommand::Help : TCommand::Version;
         Invocation.Operands.clear();
         return true;
     }

@@ -146,6 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         TAccepted{{"make", "--help"}, TCommand::Help, {}},
         TAccepted{{"check", "-V", "--help"}, TCommand::Help, {}},
         TAccepted{{"check", "-qh"}, TCommand::Help, {}, Quiet},
+        TAccepted{{"--help", "-V"}, TCommand::Help, {}},
+        TAccepted{{"help", "make"}, TCommand::Help, {}},
         TAccepted{{"--version"}, TCommand::Version, {}},
         TAccepted{{"-V"}, TCommand::Version, {}},
         TAccepted{{"hash", "-V", "x"}, TCommand::Version, {}}));
