@@ -2,10 +2,10 @@
 
 #include "CryptoAPI.h"
 
+#include <algorithm>
 #include <charconv>
-#include <optional>
+#include <iterator>
 #include <string_view>
-#include <utility>
 
 namespace {
 
@@ -16,7 +16,7 @@ struct TCommandName {
 constexpr TCommandName CommandNames[] = {
     {"make", TCommand::Make}, {"check", TCommand::Check}, {"hash", TCommand::Hash},
     {"help", TCommand::Help}, {"--help", TCommand::Help}, {"-h", TCommand::Help},
-    {"--version", TCommand::Version},
+    {"--version", TCommand::Version}, {"-V", TCommand::Version},
 };
 
 struct THashTypeName {
@@ -27,28 +27,92 @@ constexpr THashTypeName HashTypeNames[] = {
     {"md2", HashTypeMD2}, {"md4", HashTypeMD4}, {"md5", HashTypeMD5}, {"adler32", HashTypeAdler32},
 };
 
-std::optional<unsigned> ParseJobs(std::string_view Text)
+struct TFormatName {
+    std::string_view Name;
+    TMakeFormat Format;
+};
+constexpr TFormatName FormatNames[] = {{"vloom", TMakeFormat::Vloom}, {"md5sum", TMakeFormat::Md5sum}};
+
+// The commands an option belongs to, as bits.
+constexpr unsigned ForMake = 1, ForCheck = 2, ForHash = 4, ForInfo = 8;
+constexpr unsigned ForAll = ForMake | ForCheck | ForHash | ForInfo;
+
+unsigned CommandBit(TCommand Command)
 {
-    unsigned Jobs = 0;
+    switch (Command) {
+    case TCommand::Make:
+        return ForMake;
+    case TCommand::Check:
+        return ForCheck;
+    case TCommand::Hash:
+        return ForHash;
+    case TCommand::Help:
+    case TCommand::Version:
+        return ForInfo;
+    }
+    return 0;
+}
+
+enum class TOptionKey {
+    Help, Version, Quiet, Audit, Jobs, Type, Status, IgnoreMissing, Warn, Json, Progress, NoProgress,
+    Format, Output, Base,
+};
+
+struct TOption {
+    char Short; // 0: none
+    std::string_view Long;
+    bool TakesValue;
+    unsigned Commands;
+    TOptionKey Key;
+};
+constexpr TOption Options[] = {
+    {'h', "--help", false, ForAll, TOptionKey::Help},
+    {'V', "--version", false, ForAll, TOptionKey::Version},
+    {'q', "--quiet", false, ForMake | ForCheck, TOptionKey::Quiet},
+    {'j', "--jobs", true, ForMake | ForCheck, TOptionKey::Jobs},
+    {0, "--json", false, ForMake | ForCheck, TOptionKey::Json},
+    {0, "--progress", false, ForMake | ForCheck, TOptionKey::Progress},
+    {0, "--no-progress", false, ForMake | ForCheck, TOptionKey::NoProgress},
+    {0, "--format", true, ForMake, TOptionKey::Format},
+    {'o', "--output", true, ForMake, TOptionKey::Output},
+    {'a', "--audit", false, ForCheck, TOptionKey::Audit},
+    {'b', "--base", true, ForCheck, TOptionKey::Base},
+    {0, "--status", false, ForCheck, TOptionKey::Status},
+    {0, "--ignore-missing", false, ForCheck, TOptionKey::IgnoreMissing},
+    {'w', "--warn", false, ForCheck, TOptionKey::Warn},
+    {'t', "--type", true, ForHash, TOptionKey::Type},
+};
+
+bool SameLetters(std::string_view Text, std::string_view Name)
+{
+    return std::equal(Text.begin(), Text.end(), Name.begin(), Name.end(),
+                      [](char A, char B) { return (A >= 'A' && A <= 'Z' ? A - 'A' + 'a' : A) == B; });
+}
+
+// Looks a value up in a table of lower-case names, in any case.
+template <typename TEntry, std::size_t Size>
+const TEntry* FindName(const TEntry (&Table)[Size], std::string_view Text)
+{
+    for (const TEntry& Entry : Table)
+        if (SameLetters(Text, Entry.Name))
+            return &Entry;
+    return nullptr;
+}
+
+bool ParseJobs(std::string_view Text, unsigned& Jobs)
+{
     auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Jobs);
-    if (Error != std::errc() || End != Text.data() + Text.size() || Jobs < 1 || Jobs > MaxJobs)
-        return std::nullopt;
-    return Jobs;
+    return Error == std::errc() && End == Text.data() + Text.size() && Jobs >= 1 && Jobs <= MaxJobs;
 }
 
-std::optional<int32_t> ParseHashType(std::string_view Text)
-{
-    for (const THashTypeName& Entry : HashTypeNames)
-        if (Entry.Name == Text)
-            return Entry.Type;
-    return std::nullopt;
-}
-
-// Reads the options and operands after the command word.
+// Reads the options and operands after the command word: long options with "=VALUE"
+// or the next argument as value, single letters alone or combined ("-qa"), where a
+// letter that takes a value ends the group and takes the rest ("-qj4") or the next
+// argument ("-qj 4").
 class TOptionReader {
 public:
     TOptionReader(const std::vector<std::string>& Arguments, TInvocation& Target)
-        : Args(Arguments), Invocation(Target)
+        : Args(Arguments), Invocation(Target), Command(CommandBit(Target.Command))
     {
     }
 
@@ -61,103 +125,165 @@ public:
                 Invocation.Operands.push_back(Argument);
             else if (Argument == "--")
                 OptionsEnded = true;
-            else if (!ReadOption(Argument, Error))
+            else if (!(Argument[1] == '-' ? ReadLong(Argument, Error) : ReadLetters(Argument, Error)))
                 return false;
         }
         return true;
     }
 
+    bool HelpAsked = false;
+    bool VersionAsked = false;
+
 private:
-    bool ReadOption(const std::string& Argument, std::string& Error)
+    bool ReadLong(const std::string& Argument, std::string& Error)
     {
-        auto [Name, Value] = SplitInlineValue(Argument);
-        const TCommand Command = Invocation.Command;
-        if (Name == "--help" || Name == "-h") {
-            Invocation.Command = TCommand::Help;
-            return true;
+        const std::size_t Equals = Argument.find('=');
+        const std::string Name = Argument.substr(0, Equals);
+        const TOption* Option = Find([&](const TOption& Each) { return Each.Long == Name; });
+        if (!Option) {
+            Error = "unknown option '" + Name + "'";
+            return false;
         }
-        if ((Name == "--quiet" || Name == "-q") && (Command == TCommand::Make || Command == TCommand::Check))
-            return NoValue(Name, Value, Invocation.Quiet, Error);
-        if ((Name == "--audit" || Name == "-a") && Command == TCommand::Check)
-            return NoValue(Name, Value, Invocation.Audit, Error);
-        if ((Name == "--jobs" || Name == "-j") && (Command == TCommand::Make || Command == TCommand::Check)) {
-            if (!TakeValue(Name, Value, Error))
-                return false;
-            std::optional<unsigned> Jobs = ParseJobs(*Value);
-            if (!Jobs) {
-                Error = "invalid number of jobs '" + *Value + "' (give 1 to " + std::to_string(MaxJobs) + ")";
-                return false;
-            }
-            Invocation.Jobs = *Jobs;
-            return true;
-        }
-        if ((Name == "--type" || Name == "-t") && Command == TCommand::Hash) {
-            if (!TakeValue(Name, Value, Error))
-                return false;
-            std::optional<int32_t> Type = ParseHashType(*Value);
-            if (!Type) {
-                Error = "unknown hash type '" + *Value + "' (give md2, md4, md5 or adler32)";
-                return false;
-            }
-            Invocation.HashType = *Type;
-            return true;
-        }
-        Error = "unknown option '" + Name + "'";
-        return false;
-    }
-
-    // "--jobs=4" and "-j4" carry their value along.
-    static std::pair<std::string, std::optional<std::string>> SplitInlineValue(const std::string& Argument)
-    {
-        if (Argument.rfind("--", 0) != 0)
-            return Argument.size() > 2 ? std::pair(Argument.substr(0, 2), std::optional(Argument.substr(2)))
-                                       : std::pair(Argument, std::optional<std::string>());
-        std::size_t Equals = Argument.find('=');
-        if (Equals == std::string::npos)
-            return {Argument, std::nullopt};
-        return {Argument.substr(0, Equals), Argument.substr(Equals + 1)};
-    }
-
-    static bool NoValue(const std::string& Name, const std::optional<std::string>& Value, bool& Flag,
-                        std::string& Error)
-    {
-        if (Value) {
+        std::optional<std::string> Value;
+        if (Equals != std::string::npos)
+            Value = Argument.substr(Equals + 1);
+        if (Value && !Option->TakesValue) {
             Error = "option '" + Name + "' takes no value";
             return false;
         }
-        Flag = true;
+        return Take(*Option, Name, Value, Error);
+    }
+
+    bool ReadLetters(const std::string& Argument, std::string& Error)
+    {
+        for (std::size_t Index = 1; Index < Argument.size(); ++Index) {
+            const std::string Name = {'-', Argument[Index]};
+            const TOption* Option = Find([&](const TOption& Each) { return Each.Short == Argument[Index]; });
+            if (!Option) {
+                Error = "unknown option '" + Name + "'";
+                return false;
+            }
+            std::optional<std::string> Value;
+            if (Option->TakesValue && Index + 1 < Argument.size())
+                Value = Argument.substr(Index + 1);
+            if (!Take(*Option, Name, Value, Error))
+                return false;
+            if (Option->TakesValue)
+                break;
+        }
         return true;
     }
 
-    bool TakeValue(const std::string& Name, std::optional<std::string>& Value, std::string& Error)
+    template <typename TMatch>
+    const TOption* Find(TMatch Matches) const
     {
-        if (Value)
-            return true;
-        if (Next + 1 >= Args.size()) {
-            Error = "option '" + Name + "' needs a value";
-            return false;
+        for (const TOption& Option : Options)
+            if ((Option.Commands & Command) != 0 && Matches(Option))
+                return &Option;
+        return nullptr;
+    }
+
+    // Takes the option's value from the next argument when it needs one and has none.
+    bool Take(const TOption& Option, const std::string& Name, std::optional<std::string> Value,
+              std::string& Error)
+    {
+        if (Option.TakesValue && !Value) {
+            if (Next + 1 >= Args.size()) {
+                Error = "option '" + Name + "' needs a value";
+                return false;
+            }
+            Value = Args[++Next];
         }
-        Value = Args[++Next];
-        return true;
+        return Apply(Option.Key, Name, Value.value_or(""), Error);
+    }
+
+    bool Apply(TOptionKey Key, const std::string& Name, const std::string& Value, std::string& Error)
+    {
+        switch (Key) {
+        case TOptionKey::Help:
+            HelpAsked = true;
+            return true;
+        case TOptionKey::Version:
+            VersionAsked = true;
+            return true;
+        case TOptionKey::Quiet:
+            Invocation.Quiet = true;
+            return true;
+        case TOptionKey::Audit:
+            Invocation.Audit = true;
+            return true;
+        case TOptionKey::Status:
+            Invocation.Status = true;
+            return true;
+        case TOptionKey::IgnoreMissing:
+            Invocation.IgnoreMissing = true;
+            return true;
+        case TOptionKey::Warn:
+            Invocation.Warn = true;
+            return true;
+        case TOptionKey::Json:
+            Invocation.Json = true;
+            return true;
+        case TOptionKey::Progress:
+        case TOptionKey::NoProgress:
+            Invocation.Progress = Key == TOptionKey::Progress;
+            return true;
+        case TOptionKey::Jobs:
+            if (!ParseJobs(Value, Invocation.Jobs)) {
+                Error = "invalid number of jobs '" + Value + "' (give 1 to " + std::to_string(MaxJobs) + ")";
+                return false;
+            }
+            Invocation.JobsGiven = true;
+            return true;
+        case TOptionKey::Type:
+            if (const THashTypeName* Type = FindName(HashTypeNames, Value)) {
+                Invocation.HashType = Type->Type;
+                return true;
+            }
+            Error = "unknown hash type '" + Value + "' (give md2, md4, md5 or adler32)";
+            return false;
+        case TOptionKey::Format:
+            if (const TFormatName* Format = FindName(FormatNames, Value)) {
+                Invocation.Format = Format->Format;
+                return true;
+            }
+            Error = "unknown format '" + Value + "' (give vloom or md5sum)";
+            return false;
+        case TOptionKey::Output:
+        case TOptionKey::Base:
+            if (Value.empty()) {
+                Error = "option '" + Name + "' needs a value";
+                return false;
+            }
+            (Key == TOptionKey::Output ? Invocation.Output : Invocation.Base) = Value;
+            return true;
+        }
+        return false;
     }
 
     const std::vector<std::string>& Args;
     TInvocation& Invocation;
+    const unsigned Command;
     std::size_t Next = 1;
 };
 
-bool CheckOperands(const TInvocation& Invocation, std::string& Error)
+bool CheckOperands(TInvocation& Invocation, std::string& Error)
 {
-    const std::size_t Count = Invocation.Operands.size();
+    std::vector<std::string>& Operands = Invocation.Operands;
+    const std::size_t Count = Operands.size();
     switch (Invocation.Command) {
     case TCommand::Make:
         if (Count != 1)
             Error = "make wants exactly one FOLDER";
         return Count == 1;
     case TCommand::Check:
-        if (Count != 1)
-            Error = "check wants exactly one CHECKFILE";
-        return Count == 1;
+        if (Count == 0) {
+            Error = "check wants a CHECKFILE";
+            return false;
+        }
+        Invocation.Paths.assign(Operands.begin() + 1, Operands.end());
+        Operands.resize(1);
+        return true;
     case TCommand::Hash:
         if (Count == 0)
             Error = "hash wants at least one FILE";
@@ -165,10 +291,20 @@ bool CheckOperands(const TInvocation& Invocation, std::string& Error)
     case TCommand::Help:
     case TCommand::Version:
         if (Count != 0)
-            Error = "unexpected argument '" + Invocation.Operands.front() + "'";
+            Error = "unexpected argument '" + Operands.front() + "'";
         return Count == 0;
     }
     return false;
+}
+
+// Options that each make sense alone but not together.
+bool CheckCombination(const TInvocation& Invocation, std::string& Error)
+{
+    if (Invocation.Status && Invocation.Json)
+        Error = "options '--status' and '--json' exclude each other";
+    else if (Invocation.Output == "-" && Invocation.Json)
+        Error = "options '--output -' and '--json' would both write to standard output";
+    return Error.empty();
 }
 
 } // namespace
@@ -179,50 +315,90 @@ bool ParseArguments(const std::vector<std::string>& Arguments, unsigned DefaultJ
     Invocation = TInvocation{};
     Invocation.Jobs = DefaultJobs;
     Invocation.HashType = HashTypeMD5;
+    Error.clear();
     if (Arguments.empty()) {
         Error = "no command given";
         return false;
     }
-    const TCommandName* Found = nullptr;
-    for (const TCommandName& Entry : CommandNames)
-        if (Entry.Name == Arguments.front())
-            Found = &Entry;
-    if (!Found) {
+    const auto* Found = std::find_if(std::begin(CommandNames), std::end(CommandNames),
+                                     [&](const TCommandName& Entry) { return Entry.Name == Arguments.front(); });
+    if (Found == std::end(CommandNames)) {
         Error = "unknown command '" + Arguments.front() + "'";
         return false;
     }
     Invocation.Command = Found->Command;
-    if (!TOptionReader(Arguments, Invocation).Read(Error))
+    TOptionReader Reader(Arguments, Invocation);
+    if (!Reader.Read(Error))
         return false;
-    // --help anywhere wins over a missing or surplus operand.
-    if (Invocation.Command == TCommand::Help) {
+    // --help, and then --version, anywhere win over missing or surplus operands.
+    const bool HelpAsked = Reader.HelpAsked || Invocation.Command == TCommand::Help;
+    if (HelpAsked || Reader.VersionAsked) {
+        Invocation.Command = HelpAsked ? TCommand::Help : TCommand::Version;
         Invocation.Operands.clear();
         return true;
     }
-    return CheckOperands(Invocation, Error);
+    return CheckOperands(Invocation, Error) && CheckCombination(Invocation, Error);
 }
-
 std::string HelpText()
 {
-    return "Usage: vloom make [--jobs N] [--quiet] FOLDER\n"
-           "       vloom check [--audit] [--jobs N] [--quiet] CHECKFILE\n"
-           "       vloom hash [--type md2|md4|md5|adler32] FILE...\n"
+    return "Usage: vloom make [OPTION]... FOLDER\n"
+           "       vloom check [OPTION]... CHECKFILE|- [PATH]...\n"
+           "       vloom hash [--type T] FILE|-...\n"
+           "       vloom --help | --version\n"
            "\n"
            "  make    writes FOLDER/VLOOM-sums.MD5 with the MD5 sum of every file below FOLDER\n"
            "          (hidden entries and checkfiles named VLOOM-sums.MD5 are left out)\n"
-           "  check   hashes every file CHECKFILE lists, relative to its folder, and compares\n"
-           "  hash    prints each FILE's digest, two spaces and its name\n"
+           "  check   hashes every file CHECKFILE lists and compares; CHECKFILE is a checkfile,\n"
+           "          md5sum's output or BSD-style 'MD5 (path) = sum' lines, told apart by\n"
+           "          their content; listed paths are relative to CHECKFILE's folder; '-'\n"
+           "          reads the list from standard input; with PATHs, only the records that\n"
+           "          are a PATH or lie below one are tested\n"
+           "  hash    prints each FILE's digest, two spaces and its name, as md5sum does\n"
+           "          (names holding a backslash or a line break are escaped as md5sum\n"
+           "          escapes them); '-' hashes standard input\n"
            "\n"
-           "  -a, --audit     also list the files in the checkfile's folder that it does not list\n"
-           "  -j, --jobs N    hash up to N files at once (default: the number of processors);\n"
-           "                  the output and the checkfile are the same for every N\n"
-           "  -q, --quiet     print only errors, mismatches and the summary\n"
-           "  -t, --type T    the digest for hash: md2, md4, md5 (default) or adler32\n"
-           "  -h, --help      print this help\n"
-           "      --version   print the version\n"
+           "For make and check:\n"
+           "  -j, --jobs N          hash up to N files at once, 1 to 1024 (default: the number\n"
+           "                        of processors on solid-state and memory storage, one file at\n"
+           "                        a time on rotational and optical drives); the output and\n"
+           "                        the checkfile are the same for every N\n"
+           "  -q, --quiet           print only errors, mismatches and the summary\n"
+           "      --json            print one JSON object a line for each file and one for the\n"
+           "                        summary, and nothing else (fields: see the manual page)\n"
+           "      --progress        show the progress line even if standard error is no terminal\n"
+           "      --no-progress     never show the progress line\n"
+           "For make:\n"
+           "      --format F        vloom (the default: a checkfile) or md5sum (md5sum's lines)\n"
+           "  -o, --output FILE     write the list to FILE instead of into FOLDER ('-': standard\n"
+           "                        output); paths stay relative to FOLDER\n"
+           "For check:\n"
+           "  -a, --audit           also list the files in the base folder that the list does\n"
+           "                        not list\n"
+           "  -b, --base FOLDER     find the listed files below FOLDER instead of the list's\n"
+           "                        folder (for '-', the current folder)\n"
+           "      --status          print nothing; the exit status alone tells the result\n"
+           "      --ignore-missing  neither report nor count a listed file that does not exist\n"
+           "  -w, --warn            name each line that is not a record, with its line number\n"
+           "For hash:\n"
+           "  -t, --type T          md2, md4, md5 (the default) or adler32, in any case\n"
+           "Everywhere:\n"
+           "  -h, --help            print this help\n"
+           "  -V, --version         print the version\n"
+           "  --                    end the options; what follows are operands\n"
+           "Single letters combine: -qa is -q -a, and -qj4 is -q -j 4.\n"
            "\n"
            "Results go to standard output, diagnostics to standard error; a progress line\n"
            "appears on standard error when it is a terminal.\n"
+           "\n"
+           "Environment:\n"
+           "  VERILOOM_MD5_LANES    scalar, avx2 or avx512: hash with that SIMD lane variant\n"
+           "\n"
+           "Examples:\n"
+           "  vloom make /srv/archive\n"
+           "  vloom make --output ~/disc.md5 /media/disc\n"
+           "  vloom check --base /media/disc ~/disc.md5\n"
+           "  gunzip -c disc.md5.gz | vloom check --base /media/disc -\n"
+           "  vloom check --status --ignore-missing sums.md5 && echo intact\n"
            "\n"
            "Exit status:\n"
            "  0    every file matched (with --audit, and none is new); make: every file was hashed\n"

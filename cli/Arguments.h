@@ -2,18 +2,35 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 enum class TCommand { Help, Version, Make, Check, Hash };
 
+// What make writes: this program's checkfile, or md5sum's lines.
+enum class TMakeFormat { Vloom, Md5sum };
+
 struct TInvocation {
     TCommand Command = TCommand::Help;
     unsigned Jobs = 1;
+    bool JobsGiven = false; // false: Jobs is the default ParseArguments was given
     bool Quiet = false;
-    bool Audit = false;
-    int32_t HashType = 0;
+    bool Audit = false;         // check
+    bool Status = false;        // check: print nothing; the exit status tells the result
+    bool IgnoreMissing = false; // check: a listed file that does not exist is not counted
+    bool Warn = false;          // check: name each line that is not a record
+    bool Json = false;          // make, check: one JSON object a line on standard output
+    std::optional<bool> Progress; // make, check: --progress or --no-progress, else the terminal decides
+    TMakeFormat Format = TMakeFormat::Vloom; // make
+    std::string Output;                      // make: the list's file, "-" for standard output; empty: in FOLDER
+    std::string Base;                        // check: the folder records are relative to; empty: the list's
+    int32_t HashType = 0;                    // hash
+    // make: FOLDER; check: CHECKFILE, "-" for standard input; hash: FILEs, "-" for standard input.
     std::vector<std::string> Operands;
+    std::vector<std::string> Paths; // check: test only the records at or below these paths
+
+    bool operator==(const TInvocation&) const = default;
 };
 
 inline constexpr unsigned MaxJobs = 1024;

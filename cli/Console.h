@@ -4,11 +4,14 @@
 
 #include <ctime>
 #include <functional>
+#include <istream>
 #include <ostream>
 
 struct TConsole {
     std::ostream& Out; // results
     std::ostream& Err; // diagnostics
+    // Standard input, which "-" names; null where there is none to read.
+    std::istream* In = nullptr;
     // The progress line goes here; null unless standard error is a terminal.
     std::ostream* Progress = nullptr;
     // Standard output is that same terminal, so the progress line makes room for results.

@@ -1,14 +1,44 @@
 #include "HashCommand.h"
 
+#include "ChecksumLists.h"
 #include "CryptoAPI.h"
 #include "ExitStatus.h"
 
+#include <vector>
+
 namespace {
+
+constexpr char StandardInputName[] = "-";
+constexpr std::size_t InputBlockSize = 64 * 1024;
 
 // Lets Ctrl-C stop a long file instead of waiting for its end.
 bool NotInterrupted(void* UserData, uint64_t, uint64_t)
 {
     return static_cast<const TConsole*>(UserData)->CaughtSignal() == 0;
+}
+
+// Hashes standard input to its end, with the codes HashFile gives.
+int32_t HashInput(int32_t HashType, TConsole& Console, std::string& Digest)
+{
+    if (!Console.In)
+        return HashErrRead;
+    THashContext Context{};
+    int32_t Code = HashInit(&Context, HashType);
+    std::vector<char> Block(InputBlockSize);
+    while (Code == HashErrNone && Console.In->read(Block.data(), static_cast<std::streamsize>(Block.size())).gcount() > 0) {
+        Code = HashUpdate(&Context, Block.data(), static_cast<int32_t>(Console.In->gcount()));
+        if (Console.CaughtSignal() != 0)
+            Code = HashErrRead;
+    }
+    std::string Final;
+    const int32_t FinalCode = HashFinal(&Context, Final);
+    if (Code == HashErrNone && Console.In->bad())
+        Code = HashErrRead;
+    Console.In->clear();
+    if (Code != HashErrNone)
+        return Code;
+    Digest = Final;
+    return FinalCode;
 }
 
 } // namespace
@@ -18,11 +48,13 @@ int RunHash(const TInvocation& Invocation, TConsole& Console)
     int Status = ExitSuccess;
     for (const std::string& FileName : Invocation.Operands) {
         std::string Digest;
-        const int32_t Code = HashFileWithProgress(Invocation.HashType, FileName, Digest, NotInterrupted, &Console);
+        const int32_t Code = FileName == StandardInputName
+                                 ? HashInput(Invocation.HashType, Console, Digest)
+                                 : HashFileWithProgress(Invocation.HashType, FileName, Digest, NotInterrupted, &Console);
         if (Console.CaughtSignal() != 0)
             return ExitInterrupted(Console.CaughtSignal());
         if (Code == HashErrNone) {
-            Console.Out << Digest << "  " << FileName << '\n';
+            Console.Out << Md5sumLine(Digest, FileName) << '\n';
             continue;
         }
         std::string Text;

@@ -1,4 +1,5 @@
-// vloom hash: the digest of each file, two spaces and its name.
+// vloom hash: the digest of each file, two spaces and its name, as md5sum writes
+// them (names escaped as md5sum escapes them); "-" is standard input.
 #pragma once
 
 #include "Arguments.h"

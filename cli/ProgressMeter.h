@@ -2,26 +2,16 @@
 // files ahead have been counted.
 #pragma once
 
+#include "ProgressText.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
-
-struct TProgressFigures {
-    uint64_t FilesDone = 0;
-    uint64_t BytesDone = 0;
-    std::optional<uint64_t> FilesTotal; // known once every file ahead was counted
-    std::optional<uint64_t> BytesTotal;
-    double Seconds = 0;
-};
-
-// E.g. "120/2000 files, 1.5/20.0 GiB, 210.4 MiB/s, 1:27 left".
-std::string ProgressText(const TProgressFigures& Figures);
 
 // Calls OnFile with the path of every file the operation will hash, in its order, and
 // stops soon after KeepGoing returns false.

@@ -14,6 +14,7 @@ int main(int argc, char** argv)
     std::ios::sync_with_stdio(false);
     CatchInterrupts();
     TConsole Console{std::cout, std::cerr};
+    Console.In = &std::cin;
     if (isatty(STDERR_FILENO)) {
         Console.Progress = &std::cerr;
         Console.OutSharesTerminal = isatty(STDOUT_FILENO);

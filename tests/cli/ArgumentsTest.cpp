@@ -2,50 +2,166 @@
 
 #include "CryptoAPI.h"
 
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <sstream>
 
 namespace {
 
 constexpr unsigned DefaultJobs = 3;
 
-TInvocation Parsed(const std::vector<std::string>& Arguments)
+// What the parser gives for arguments without any option.
+TInvocation Plain(TCommand Command, std::vector<std::string> Operands)
 {
     TInvocation Invocation;
-    std::string Error;
-    EXPECT_TRUE(ParseArguments(Arguments, DefaultJobs, Invocation, Error)) << Error;
+    Invocation.Command = Command;
+    Invocation.Jobs = DefaultJobs;
+    Invocation.HashType = HashTypeMD5;
+    Invocation.Operands = std::move(Operands);
     return Invocation;
 }
 
-TEST(ArgumentsTest, ReadsEachCommandWithItsOptions)
+struct TAccepted {
+    std::vector<std::string> Arguments;
+    TCommand Command;
+    std::vector<std::string> Operands;
+    std::function<void(TInvocation&)> Options = [](TInvocation&) {};
+};
+
+void PrintTo(const TAccepted& Case, std::ostream* Out)
 {
-    TInvocation Make = Parsed({"make", "--quiet", "-j", "4", "some folder"});
-    EXPECT_EQ(Make.Command, TCommand::Make);
-    EXPECT_TRUE(Make.Quiet);
-    EXPECT_EQ(Make.Jobs, 4u);
-    EXPECT_EQ(Make.Operands, std::vector<std::string>{"some folder"});
-
-    TInvocation Check = Parsed({"check", "sums.md5", "--audit", "--jobs=2"});
-    EXPECT_EQ(Check.Command, TCommand::Check);
-    EXPECT_TRUE(Check.Audit);
-    EXPECT_FALSE(Check.Quiet);
-    EXPECT_EQ(Check.Jobs, 2u);
-
-    TInvocation Hash = Parsed({"hash", "--type", "adler32", "a", "--", "--type"});
-    EXPECT_EQ(Hash.Command, TCommand::Hash);
-    EXPECT_EQ(Hash.HashType, HashTypeAdler32);
-    EXPECT_EQ(Hash.Operands, (std::vector<std::string>{"a", "--type"}));
-
-    EXPECT_EQ(Parsed({"check", "x"}).Jobs, DefaultJobs);
-    EXPECT_EQ(Parsed({"check", "-j7", "x"}).Jobs, 7u);
-    EXPECT_EQ(Parsed({"hash", "x"}).HashType, HashTypeMD5);
-    EXPECT_EQ(Parsed({"make", "--help"}).Command, TCommand::Help);
-    EXPECT_EQ(Parsed({"--version"}).Command, TCommand::Version);
+    for (const std::string& Argument : Case.Arguments)
+        *Out << '[' << Argument << ']';
 }
+
+class AcceptedTest : public testing::TestWithParam<TAccepted> {};
+
+TEST_P(AcceptedTest, GivesTheCommandItsOptionsAndOperands)
+{
+    TInvocation Expected = Plain(GetParam().Command, GetParam().Operands);
+    GetParam().Options(Expected);
+    TInvocation Invocation;
+    std::string Error;
+    ASSERT_TRUE(ParseArguments(GetParam().Arguments, DefaultJobs, Invocation, Error)) << Error;
+    EXPECT_EQ(Error, "");
+    EXPECT_EQ(Invocation.Command, Expected.Command);
+    EXPECT_EQ(Invocation.Operands, Expected.Operands);
+    EXPECT_EQ(Invocation.Paths, Expected.Paths);
+    EXPECT_EQ(Invocation.Jobs, Expected.Jobs);
+    EXPECT_EQ(Invocation.HashType, Expected.HashType);
+    EXPECT_EQ(Invocation.Output, Expected.Output);
+    EXPECT_EQ(Invocation.Base, Expected.Base);
+    EXPECT_EQ(Invocation.Progress, Expected.Progress);
+    // And every flag besides.
+    EXPECT_TRUE(Invocation == Expected);
+}
+
+const auto Quiet = [](TInvocation& I) { I.Quiet = true; };
+const auto QuietFourJobs = [](TInvocation& I) {
+    I.Quiet = true;
+    I.Jobs = 4;
+    I.JobsGiven = true;
+};
+const auto Hashing = [](int32_t Type) { return [Type](TInvocation& I) { I.HashType = Type; }; };
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, AcceptedTest,
+    testing::Values(
+        TAccepted{{"make", "--quiet", "-j", "4", "some folder"}, TCommand::Make, {"some folder"}, QuietFourJobs},
+        TAccepted{{"check", "sums.md5", "--audit", "--jobs=2"}, TCommand::Check, {"sums.md5"},
+                  [](TInvocation& I) {
+                      I.Audit = true;
+                      I.Jobs = 2;
+                      I.JobsGiven = true;
+                  }},
+        TAccepted{{"check", "x"}, TCommand::Check, {"x"}},
+        TAccepted{{"check", "-j7", "x"}, TCommand::Check, {"x"},
+                  [](TInvocation& I) {
+                      I.Jobs = 7;
+                      I.JobsGiven = true;
+                  }},
+        // Single letters combine; one that takes a value ends the group.
+        TAccepted{{"check", "-qa", "x"}, TCommand::Check, {"x"},
+                  [](TInvocation& I) {
+                      I.Quiet = true;
+                      I.Audit = true;
+                  }},
+        TAccepted{{"check", "-aqw", "x"}, TCommand::Check, {"x"},
+                  [](TInvocation& I) {
+                      I.Quiet = true;
+                      I.Audit = true;
+                      I.Warn = true;
+                  }},
+        TAccepted{{"check", "-qj4", "x"}, TCommand::Check, {"x"}, QuietFourJobs},
+        TAccepted{{"check", "-qj", "4", "x"}, TCommand::Check, {"x"}, QuietFourJobs},
+        TAccepted{{"make", "-qo", "list.md5", "d"}, TCommand::Make, {"d"},
+                  [](TInvocation& I) {
+                      I.Quiet = true;
+                      I.Output = std::string("list.md5");
+                  }},
+        // Type and format names in any case.
+        TAccepted{{"hash", "x"}, TCommand::Hash, {"x"}},
+        TAccepted{{"hash", "--type", "adler32", "a", "--", "--type"}, TCommand::Hash, {"a", "--type"},
+                  Hashing(HashTypeAdler32)},
+        TAccepted{{"hash", "-t", "MD5", "x"}, TCommand::Hash, {"x"}, Hashing(HashTypeMD5)},
+        TAccepted{{"hash", "-tMd2", "x"}, TCommand::Hash, {"x"}, Hashing(HashTypeMD2)},
+        TAccepted{{"hash", "--type=ADLER32", "x"}, TCommand::Hash, {"x"}, Hashing(HashTypeAdler32)},
+        TAccepted{{"make", "--format", "md5sum", "d"}, TCommand::Make, {"d"},
+                  [](TInvocation& I) { I.Format = TMakeFormat::Md5sum; }},
+        TAccepted{{"make", "--format=MD5SUM", "--format=Vloom", "d"}, TCommand::Make, {"d"}},
+        // Standard input and output, and operands that look like options.
+        TAccepted{{"hash", "-", "b"}, TCommand::Hash, {"-", "b"}},
+        TAccepted{{"check", "-"}, TCommand::Check, {"-"}},
+        TAccepted{{"check", "-b", "/media/disc", "-"}, TCommand::Check, {"-"},
+                  [](TInvocation& I) { I.Base = std::string("/media/disc"); }},
+        TAccepted{{"check", "list", "--base=../copy"}, TCommand::Check, {"list"},
+                  [](TInvocation& I) { I.Base = std::string("../copy"); }},
+        TAccepted{{"make", "--output", "-", "d"}, TCommand::Make, {"d"}, [](TInvocation& I) { I.Output = std::string("-"); }},
+        TAccepted{{"check", "list", "docs", "a b.txt"}, TCommand::Check, {"list"},
+                  [](TInvocation& I) { I.Paths = {"docs", "a b.txt"}; }},
+        TAccepted{{"check", "--", "-list", "-q"}, TCommand::Check, {"-list"},
+                  [](TInvocation& I) { I.Paths = {"-q"}; }},
+        // Options for scripts.
+        TAccepted{{"check", "--status", "--ignore-missing", "x"}, TCommand::Check, {"x"},
+                  [](TInvocation& I) {
+                      I.Status = true;
+                      I.IgnoreMissing = true;
+                  }},
+        TAccepted{{"check", "--warn", "--json", "x"}, TCommand::Check, {"x"},
+                  [](TInvocation& I) {
+                      I.Warn = true;
+                      I.Json = true;
+                  }},
+        TAccepted{{"make", "--json", "-q", "d"}, TCommand::Make, {"d"},
+                  [](TInvocation& I) {
+                      I.Json = true;
+                      I.Quiet = true;
+                  }},
+        TAccepted{{"make", "--progress", "d"}, TCommand::Make, {"d"}, [](TInvocation& I) { I.Progress = true; }},
+        TAccepted{{"check", "--progress", "--no-progress", "x"}, TCommand::Check, {"x"},
+                  [](TInvocation& I) { I.Progress = false; }},
+        // --help, then --version, win wherever they stand, whatever else is missing.
+        TAccepted{{"make", "--help"}, TCommand::Help, {}},
+        TAccepted{{"check", "-V", "--help"}, TCommand::Help, {}},
+        TAccepted{{"check", "-qh"}, TCommand::Help, {}, Quiet},
+        TAccepted{{"--help", "-V"}, TCommand::Help, {}},
+        TAccepted{{"help", "make"}, TCommand::Help, {}},
+        TAccepted{{"--version"}, TCommand::Version, {}},
+        TAccepted{{"-V"}, TCommand::Version, {}},
+        TAccepted{{"hash", "-V", "x"}, TCommand::Version, {}}));
 
 struct TUsageError {
     std::vector<std::string> Arguments;
     std::string Error;
 };
+
+void PrintTo(const TUsageError& Case, std::ostream* Out)
+{
+    for (const std::string& Argument : Case.Arguments)
+        *Out << '[' << Argument << ']';
+}
 
 class UsageErrorTest : public testing::TestWithParam<TUsageError> {};
 
@@ -61,19 +177,80 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, UsageErrorTest,
     testing::Values(TUsageError{{}, "no command given"},
                     TUsageError{{"verify", "x"}, "unknown command 'verify'"},
+                    TUsageError{{"MAKE", "x"}, "unknown command 'MAKE'"},
+                    TUsageError{{"-qa"}, "unknown command '-qa'"},
                     TUsageError{{"make"}, "make wants exactly one FOLDER"},
                     TUsageError{{"make", "a", "b"}, "make wants exactly one FOLDER"},
-                    TUsageError{{"check"}, "check wants exactly one CHECKFILE"},
+                    TUsageError{{"check"}, "check wants a CHECKFILE"},
+                    TUsageError{{"check", "--base", "b"}, "check wants a CHECKFILE"},
                     TUsageError{{"hash"}, "hash wants at least one FILE"},
+                    // Each option belongs to its commands only.
                     TUsageError{{"make", "--audit", "x"}, "unknown option '--audit'"},
+                    TUsageError{{"make", "-qa", "x"}, "unknown option '-a'"},
                     TUsageError{{"hash", "--jobs", "2", "x"}, "unknown option '--jobs'"},
+                    TUsageError{{"hash", "-q", "x"}, "unknown option '-q'"},
+                    TUsageError{{"hash", "--json", "x"}, "unknown option '--json'"},
+                    TUsageError{{"make", "--status", "x"}, "unknown option '--status'"},
+                    TUsageError{{"make", "--ignore-missing", "x"}, "unknown option '--ignore-missing'"},
+                    TUsageError{{"make", "-w", "x"}, "unknown option '-w'"},
+                    TUsageError{{"make", "--base", "b", "x"}, "unknown option '--base'"},
+                    TUsageError{{"check", "--format", "md5sum", "x"}, "unknown option '--format'"},
+                    TUsageError{{"check", "-o", "f", "x"}, "unknown option '-o'"},
+                    TUsageError{{"check", "-t", "md5", "x"}, "unknown option '-t'"},
+                    TUsageError{{"--version", "--quiet"}, "unknown option '--quiet'"},
+                    TUsageError{{"check", "-qz", "x"}, "unknown option '-z'"},
+                    TUsageError{{"check", "--stat", "x"}, "unknown option '--stat'"},
+                    // Values.
                     TUsageError{{"check", "-j", "0", "x"}, "invalid number of jobs '0' (give 1 to 1024)"},
                     TUsageError{{"check", "-j", "1025", "x"}, "invalid number of jobs '1025' (give 1 to 1024)"},
                     TUsageError{{"check", "--jobs=2x", "x"}, "invalid number of jobs '2x' (give 1 to 1024)"},
+                    TUsageError{{"check", "-jq", "x"}, "invalid number of jobs 'q' (give 1 to 1024)"},
                     TUsageError{{"check", "x", "--jobs"}, "option '--jobs' needs a value"},
+                    TUsageError{{"check", "x", "-qj"}, "option '-j' needs a value"},
+                    TUsageError{{"make", "--output=", "d"}, "option '--output' needs a value"},
+                    TUsageError{{"check", "-b", "", "x"}, "option '-b' needs a value"},
                     TUsageError{{"check", "--quiet=yes", "x"}, "option '--quiet' takes no value"},
-                    TUsageError{{"check", "-qa", "x"}, "option '-q' takes no value"},
+                    TUsageError{{"check", "--warn=2", "x"}, "option '--warn' takes no value"},
                     TUsageError{{"hash", "--type", "sha1", "x"}, "unknown hash type 'sha1' (give md2, md4, md5 or adler32)"},
-                    TUsageError{{"--version", "x"}, "unexpected argument 'x'"}));
+                    TUsageError{{"hash", "-tSHA1", "x"}, "unknown hash type 'SHA1' (give md2, md4, md5 or adler32)"},
+                    TUsageError{{"make", "--format", "sfv", "d"}, "unknown format 'sfv' (give vloom or md5sum)"},
+                    // Options that contradict each other.
+                    TUsageError{{"check", "--status", "--json", "x"}, "options '--status' and '--json' exclude each other"},
+                    TUsageError{{"make", "-o", "-", "--json", "d"},
+                                "options '--output -' and '--json' would both write to standard output"},
+                    TUsageError{{"--version", "x"}, "unexpected argument 'x'"},
+                    TUsageError{{"-V", "x"}, "unexpected argument 'x'"}));
+
+// Every option the parser accepts, as the help and the manual page must name it.
+constexpr const char* OptionNames[] = {
+    "-j, --jobs", "-q, --quiet", "--json", "--progress", "--no-progress", "--format", "-o, --output",
+    "-a, --audit", "-b, --base", "--status", "--ignore-missing", "-w, --warn", "-t, --type", "-h, --help",
+    "-V, --version", "VERILOOM_MD5_LANES",
+};
+
+std::string RoffText(const std::string& Name)
+{
+    std::string Text;
+    for (char Letter : Name)
+        Text += Letter == '-' ? std::string("\\-") : std::string(1, Letter);
+    // The manual sets the short and the long name apart in bold: ".BR \-a ", " \-\-audit".
+    const std::size_t Comma = Text.find(", ");
+    if (Comma != std::string::npos)
+        Text.replace(Comma, 2, " \", \" ");
+    return Text;
+}
+
+TEST(DocumentationTest, HelpAndManualNameEveryOption)
+{
+    std::ifstream Manual(VLOOM_MANUAL);
+    ASSERT_TRUE(Manual) << VLOOM_MANUAL;
+    std::ostringstream ManualText;
+    ManualText << Manual.rdbuf();
+    const std::string Help = HelpText();
+    for (const char* Name : OptionNames) {
+        EXPECT_NE(Help.find(Name), std::string::npos) << Name;
+        EXPECT_NE(ManualText.str().find(RoffText(Name)), std::string::npos) << RoffText(Name);
+    }
+}
 
 } // namespace

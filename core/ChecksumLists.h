@@ -1,0 +1,34 @@
+// The lines of checksum lists, one at a time: this program's checkfile records,
+// md5sum's lines and BSD-style tagged lines; and md5sum's line as written. Pure
+// functions over text; reading and writing files is the caller's.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class TListFormat {
+    Checkfile, // "<32 characters>|<path>", '\' between folders
+    Md5sum,    // "<32 hex>  <path>" or "<32 hex> *<path>", '/' between folders
+    Bsd,       // "MD5 (<path>) = <32 hex>", '/' between folders
+};
+
+// The format in which Line (without its line end) is a record, or none for a line
+// that is a record in no format: blank lines, comments, anything else. The formats
+// that demand hexadecimal sums are tried first, so that a checkfile's loose rule
+// never claims a BSD line whose path holds '|' at the checkfile's separator.
+std::optional<TListFormat> RecognisedFormat(std::string_view Line);
+
+// Reads Line (without its line end) as a record of Format; false when it is none.
+// Checkfile: as a checkfile reader does; Sum is the first 32 characters as they stand
+// and RelativePath the rest after '|', at most MaxRelativePathLength characters.
+// Md5sum and Bsd: Sum is the 32 hex digits in lower case, and RelativePath the name,
+// where a backslash is part of the name; in a line that begins with '\', "\\", "\n"
+// and "\r" stand for a backslash, a line feed and a carriage return, and any other
+// backslash makes the line no record.
+bool ParseListLine(TListFormat Format, std::string_view Line, std::string& Sum, std::string& RelativePath);
+
+// md5sum's line for Path, without the line end ("\n" in md5sum's lists): Sum, two
+// spaces and Path. A path that holds a backslash, a line feed or a carriage return is
+// written with "\\", "\n" and "\r" in their place, and the line begins with '\'.
+std::string Md5sumLine(std::string_view Sum, std::string_view Path);
