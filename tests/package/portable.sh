@@ -10,7 +10,7 @@
 set -eu
 portable=$1 driver=$2 work=$3 base_list=$4 version=$5
 
-if ! bwrap --ro-bind / / --dev /dev true 2>/dev/null; then
+if ! bwrap --ro-bind / / --dev /dev --proc /proc --tmpfs /tmp true 2>/dev/null; then
   echo "SKIP: bubblewrap cannot create a sandbox here"
   exit 77
 fi
