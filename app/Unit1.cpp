@@ -12,10 +12,15 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QScreen>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -46,6 +51,15 @@ void GrowToFitCaption(QPushButton& Button)
     Button.resize(std::max(Button.width(), Needed), Button.height());
 }
 
+// The local file or folder that a drag carries; of several, the first.
+std::optional<QString> DraggedPath(const QMimeData& Data)
+{
+    const QList<QUrl> Urls = Data.urls();
+    if (Urls.isEmpty() || !Urls.first().isLocalFile())
+        return std::nullopt;
+    return Urls.first().toLocalFile();
+}
+
 } // namespace
 
 QString ProgramFolder()
@@ -67,6 +81,7 @@ TForm1::TForm1(TDialogs& TheDialogs, const QString& OwnFolder, QWidget* Parent)
     connect(ui->ButtonFindCheckFile, &QPushButton::clicked, this,
             &TForm1::ButtonFindCheckFileClick);
     connect(ui->ButtonAbort, &QPushButton::clicked, this, &TForm1::ButtonAbortClick);
+    setAcceptDrops(true);
 
     FormCreate(OwnFolder);
 
@@ -167,6 +182,10 @@ std::optional<std::string> TForm1::ChooseCheckfile()
             QStringLiteral("(Veriloom sums file found; initiating check automatically)"));
         return Beside;
     }
+    if (FGivenCheckfile) {
+        FLastCheckfile = QFile::decodeName(QByteArray::fromStdString(*FGivenCheckfile));
+        return std::exchange(FGivenCheckfile, std::nullopt);
+    }
     const std::optional<QString> Chosen =
         FDialogs.OpenCheckfile(QFile::decodeName(QByteArray::fromStdString(FFolder)), FLastCheckfile);
     if (!Chosen)
@@ -182,11 +201,40 @@ void TForm1::ButtonAbortClick()
 
 void TForm1::ApplicationEvents1Idle()
 {
-    if (!FAutoCheck)
+    if (!FAutoCheck && !FGivenCheckfile)
         return;
     ui->PageControl1->setCurrentWidget(ui->TabSheetCheck);
     ui->ButtonFindCheckFile->click();
     FAutoCheck = false;
+    FGivenCheckfile.reset();
+}
+
+void TForm1::Open(const QString& Path)
+{
+    FAutoCheck = false;
+    const QString Absolute = QDir::cleanPath(QFileInfo(Path).absoluteFilePath());
+    if (QFileInfo(Absolute).isDir()) {
+        ui->PageControl1->setCurrentWidget(ui->TabSheetMake);
+        SetFolder(Absolute);
+        return;
+    }
+    FGivenCheckfile = QFile::encodeName(Absolute).toStdString();
+    QTimer::singleShot(0, this, &TForm1::ApplicationEvents1Idle);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (!FRunning && DraggedPath(*Event->mimeData()))
+        Event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* Event)
+{
+    const std::optional<QString> Path = DraggedPath(*Event->mimeData());
+    if (FRunning || !Path)
+        return;
+    Event->acceptProposedAction();
+    Open(*Path);
 }
 
 QList<QWidget*> TForm1::ControlsLockedBy(TOperation Operation) const

@@ -44,12 +44,19 @@ public:
     void BeginOperation(TOperation Operation);
     void RestoreControls();
 
+    // A path given on the command line or dropped on the window: a folder is chosen
+    // on the "Make checkfile" page; anything else is checked as a checkfile at the next
+    // idle moment, as "Open Checkfile..." would check it, in place of the automatic check.
+    void Open(const QString& Path);
+
     const std::string& Folder() const { return FFolder; }
     bool AbortRequested() const { return FAbort; }
     bool AutoCheck() const { return FAutoCheck; }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private slots:
     void ButtonScanFolderClick();
@@ -72,6 +79,8 @@ private:
     std::string FFolder;
     bool FAbort = false;
     bool FAutoCheck = false;
+    // The checkfile that Open gave, tested by the next check instead of asking for one.
+    std::optional<std::string> FGivenCheckfile;
     // The open dialog's file name, offered again the next time it opens.
     QString FLastCheckfile;
     std::optional<TOperation> FRunning;

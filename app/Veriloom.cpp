@@ -1,5 +1,7 @@
-// Starts Veriloom: the application titled "Veriloom" and its one window.
+// Starts Veriloom: the application titled "Veriloom" and its one window. An argument
+// names a folder to choose or a checkfile to check at start-up.
 #include "ApplicationTitle.h"
+#include "BundledPlugins.h"
 #include "QtDialogs.h"
 #include "Unit1.h"
 
@@ -8,6 +10,7 @@
 
 int main(int argc, char* argv[])
 {
+    UseBundledPlugins();
     QApplication Application(argc, argv);
     QApplication::setApplicationDisplayName(QString::fromUtf8(ApplicationTitle));
     QApplication::setDesktopFileName(QStringLiteral("veriloom"));
@@ -15,6 +18,9 @@ int main(int argc, char* argv[])
 
     QtDialogs TDialogs;
     TForm1 Form1(TDialogs);
+    const QStringList Arguments = QCoreApplication::arguments();
+    if (Arguments.size() > 1)
+        Form1.Open(Arguments.at(1));
     Form1.show();
     return QApplication::exec();
 }

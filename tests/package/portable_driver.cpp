@@ -1,0 +1,74 @@
+// Drives the window offscreen from inside a portable folder, built with the portable
+// program's RUNPATH so that it loads the same bundled libraries and plugins:
+//   portable_driver check        shows the window from its own folder, waits for the
+//                                automatic check and prints what the check view shows;
+//   portable_driver make FOLDER  chooses FOLDER, clicks "Go!" and prints the make view.
+// Fails when the operation did not run or raised a box.
+#include "BundledPlugins.h"
+#include "TDialogs.h"
+#include "TLineView.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QPushButton>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+class TScriptedDialogs final : public TDialogs {
+public:
+    explicit TScriptedDialogs(const QString& Folder) : FFolder(Folder) {}
+
+    std::optional<QString> ChooseFolder(const QString&) override { return FFolder; }
+    std::optional<QString> OpenCheckfile(const QString&, const QString&) override
+    {
+        Boxes << QStringLiteral("asked for a checkfile");
+        return std::nullopt;
+    }
+    void ShowMessage(const QString& Text) override { Boxes << Text; }
+    void ShowError(const QString& Text) override { Boxes << Text; }
+
+    QStringList Boxes;
+
+private:
+    QString FFolder;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const bool Make = argc == 3 && std::strcmp(argv[1], "make") == 0;
+    const bool Check = argc == 2 && std::strcmp(argv[1], "check") == 0;
+    if (!Make && !Check) {
+        std::fprintf(stderr, "usage: %s check | %s make FOLDER\n", argv[0], argv[0]);
+        return 2;
+    }
+    UseBundledPlugins();
+    QApplication Application(argc, argv);
+    TScriptedDialogs Answers(Make ? QFile::decodeName(argv[2]) : QString());
+    TForm1 Form(Answers);
+    auto* Open = Form.findChild<QPushButton*>(QStringLiteral("ButtonFindCheckFile"));
+    bool Checked = false;
+    // Connected after the window's own handler, so this runs once the check has ended.
+    QObject::connect(Open, &QPushButton::clicked, [&Checked] { Checked = true; });
+    Form.show();
+
+    if (Make) {
+        Form.findChild<QPushButton*>(QStringLiteral("ButtonScanFolder"))->click();
+        Form.findChild<QPushButton*>(QStringLiteral("ButtonGo"))->click();
+    } else {
+        const QDeadlineTimer Deadline(60000);
+        while (!Checked && !Deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    const auto* Memo = Form.findChild<TLineView*>(QLatin1String(Make ? "MemoMake" : "MemoCheck"));
+    std::printf("%s\n", qPrintable(Memo->toPlainText()));
+    if (!Answers.Boxes.isEmpty())
+        std::fprintf(stderr, "box: %s\n", qPrintable(Answers.Boxes.join(u'\n')));
+    return (Make || Checked) && Answers.Boxes.isEmpty() ? 0 : 1;
+}
