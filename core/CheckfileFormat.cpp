@@ -202,12 +202,17 @@ bool TCheckfileReader::Open(const std::string& FilePath, std::string& ErrorText)
     return true;
 }
 
-// Lines end at CR, LF or CR LF; a zero byte ends the text. Only the start of a line that
-// a record could use is kept, so a line of any length costs bounded memory.
+// Hands out the text piece by piece: a piece is a line, or the part of a line before or
+// after the first zero byte, so that the text before it can still hold a record. Only
+// the start of a piece that a record could use is kept, so a line of any length costs
+// bounded memory.
 bool TCheckfileReader::NextLine()
 {
     constexpr std::size_t KeptLength = RecordPathStart + MaxRelativePathLength;
     Line.clear();
+    FLineBlank = true;
+    FLineAfterZero = FAfterZero;
+    FLineNumber = FLinesEnded + 1;
     bool Started = false;
     for (;;) {
         if (Pos == Len) {
@@ -233,19 +238,26 @@ bool TCheckfileReader::NextLine()
                 continue;
             }
         }
-        if (Byte == '\0') {
-            Pos = Len;
-            Ended = true;
+        if (Byte == '\0' && !FAfterZero) {
+            ++Pos;
+            FAfterZero = true;
+            if (Started)
+                return true;
+            FLineAfterZero = true;
             continue;
         }
         if (Byte == '\r' || Byte == '\n') {
             ++Pos;
             SkipLineFeed = Byte == '\r';
+            ++FLinesEnded;
             return true;
         }
         const char* Start = Buffer.data() + Pos;
-        const char* Stop = std::find_if(Start, Start + (Len - Pos),
-                                        [](char C) { return C == '\r' || C == '\n' || C == '\0'; });
+        const char* Stop = std::find_if(Start, Start + (Len - Pos), [this](char C) {
+            return C == '\r' || C == '\n' || (C == '\0' && !FAfterZero);
+        });
+        if (FLineBlank)
+            FLineBlank = std::all_of(Start, Stop, [](char C) { return C == ' ' || C == '\t'; });
         std::size_t Run = static_cast<std::size_t>(Stop - Start);
         Line.append(Start, std::min(Run, KeptLength - Line.size()));
         Pos += Run;
@@ -253,11 +265,26 @@ bool TCheckfileReader::NextLine()
     }
 }
 
+void TCheckfileReader::CountUnreadable()
+{
+    // The pieces before and after a zero byte are one line.
+    if (FLineNumber == FLastCounted)
+        return;
+    FLastCounted = FLineNumber;
+    ++FUnreadableLines;
+    if (FOnUnreadableLine)
+        FOnUnreadableLine(FLineNumber);
+}
+
 TCheckfileReader::TStep TCheckfileReader::Next(TCheckfileRecord& Record, std::string& ErrorText)
 {
     while (NextLine()) {
-        if (Line.empty() || Line[0] == ';' || Line.size() < RecordPathStart + 1 || Line[SumLength] != '|')
+        if (FLineBlank || (!FLineAfterZero && Line[0] == ';'))
             continue;
+        if (FLineAfterZero || Line.size() < RecordPathStart + 1 || Line[SumLength] != '|') {
+            CountUnreadable();
+            continue;
+        }
         Record.ExpectedSum.assign(Line, 0, SumLength);
         Record.RelativePath.assign(Line, RecordPathStart, MaxRelativePathLength);
         return TStep::Record;
