@@ -17,20 +17,39 @@ bool IsDotOrDotDot(std::string_view Name)
 
 class TFileLister final : public TFolderWalk {
 public:
-    explicit TFileLister(const std::function<void(const std::string&)>& TheOnFile) : Report(TheOnFile) {}
+    TFileLister(const std::function<void(const std::string&)>& TheOnFile, const std::function<bool()>& TheKeepGoing)
+        : FReport(TheOnFile), FKeepGoing(TheKeepGoing)
+    {
+    }
 
 private:
-    bool OnFolder(const std::string&, std::string_view) override { return true; }
-    void OnFile(const std::string& Path, std::string_view) override { Report(Path); }
+    bool OnFolder(const std::string&, std::string_view) override { return KeepGoing(); }
+    void OnFile(const std::string& Path, std::string_view) override { FReport(Path); }
     void OnUnreadableFolder(int) override {}
-    bool AfterEntry(const std::string&) override { return true; }
+    bool AfterEntry(const std::string&) override { return KeepGoing(); }
 
-    const std::function<void(const std::string&)>& Report;
+    bool KeepGoing() const { return !FKeepGoing || FKeepGoing(); }
+
+    const std::function<void(const std::string&)>& FReport;
+    const std::function<bool()>& FKeepGoing;
 };
 
 } // namespace
 
+std::size_t TFolderWalk::TFolderIdHash::operator()(const TFolderId& Id) const noexcept
+{
+    // Inodes tell folders apart well enough; the device only separates file systems.
+    return std::hash<ino_t>{}(Id.Inode) ^ (std::hash<dev_t>{}(Id.Device) << 1);
+}
+
 void TFolderWalk::Walk(const std::string& Folder)
+{
+    FEnteredFolders.clear();
+    WalkFolder(Folder);
+    FEnteredFolders = {};
+}
+
+void TFolderWalk::WalkFolder(const std::string& Folder)
 {
     std::vector<TEntry> Entries;
     struct stat Status {};
@@ -42,12 +61,11 @@ void TFolderWalk::Walk(const std::string& Folder)
             OnUnreadableFolder(errno);
             return;
         }
-        if (IsOpen(Status.st_dev, Status.st_ino))
+        if (!FEnteredFolders.insert({Status.st_dev, Status.st_ino}).second)
             return;
         while (const dirent* Entry = readdir(Dir.get()))
             Entries.push_back({Entry->d_name, Entry->d_type});
     }
-    OpenFolders.emplace_back(Status.st_dev, Status.st_ino);
     std::size_t Announced = 0;
     for (std::size_t Index = 0; Index < Entries.size(); ++Index) {
         AnnounceUpcoming(Folder, Entries, Index, Announced);
@@ -61,13 +79,12 @@ void TFolderWalk::Walk(const std::string& Folder)
                 if (Kind == TKind::File)
                     OnFile(Path, Entry.Name);
                 else if (OnFolder(Path, Entry.Name))
-                    Walk(Path);
+                    WalkFolder(Path);
             }
         }
         if (!AfterEntry(Folder))
             break;
     }
-    OpenFolders.pop_back();
 }
 
 TFolderWalk::TKind TFolderWalk::KindOf(const std::string& Folder, TEntry& Entry) const
@@ -109,15 +126,8 @@ void TFolderWalk::AnnounceUpcoming(const std::string& Folder, std::vector<TEntry
     }
 }
 
-bool TFolderWalk::IsOpen(dev_t Device, ino_t Inode) const
+void ForEachWalkedFile(const std::string& Folder, const std::function<void(const std::string& Path)>& OnFile,
+                       const std::function<bool()>& KeepGoing)
 {
-    for (const auto& [OpenDevice, OpenInode] : OpenFolders)
-        if (OpenDevice == Device && OpenInode == Inode)
-            return true;
-    return false;
-}
-
-void ForEachWalkedFile(const std::string& Folder, const std::function<void(const std::string& Path)>& OnFile)
-{
-    TFileLister(OnFile).Walk(Folder);
+    TFileLister(OnFile, KeepGoing).Walk(Folder);
 }
