@@ -99,6 +99,14 @@ public:
 
     bool Write(const std::string& Data) { return WriteAll(Fd, Data); }
 
+    // Gives the new file the read, write and execute bits of Old, and its owner and group
+    // where the user may set them. Owner first: a change of owner may clear mode bits.
+    bool TakeOver(const struct stat& Old)
+    {
+        PassOwnership(Old);
+        return fchmod(Fd, Old.st_mode & 0777) == 0;
+    }
+
     bool Commit(const std::string& Target)
     {
         if (fsync(Fd) != 0)
@@ -121,6 +129,13 @@ public:
     }
 
 private:
+    // Owner and group, else the group alone; false when neither passes and the new file
+    // stays the user's own.
+    bool PassOwnership(const struct stat& Old)
+    {
+        return fchown(Fd, Old.st_uid, Old.st_gid) == 0 || fchown(Fd, static_cast<uid_t>(-1), Old.st_gid) == 0;
+    }
+
     std::string Folder;
     std::string TemporaryPath;
     int Fd = -1;
@@ -146,14 +161,38 @@ bool WriteLines(TReplacementFile& File, const std::string& VersionText, std::tim
     return File.Write(Pending);
 }
 
+// 0 when Target may be replaced, else the error that keeps it. A checkfile without any
+// write permission bit, or one the user may not open for writing, is kept as evidence;
+// the test opens it without truncating. Exists tells whether there is one to replace.
+int ProtectionOf(const std::string& Target, struct stat& Old, bool& Exists)
+{
+    Exists = stat(Target.c_str(), &Old) == 0;
+    if (!Exists)
+        return errno == ENOENT ? 0 : errno;
+    if ((Old.st_mode & 0222) == 0)
+        return EACCES;
+    int Fd = open(Target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Fd < 0)
+        return errno;
+    close(Fd);
+    return 0;
+}
+
 } // namespace
 
 bool WriteCheckfile(const std::string& Folder, const std::string& VersionText, std::time_t When,
                     const TMD5NodeArray& Nodes, std::string& ErrorText, const std::function<void()>& WhileWriting)
 {
     const std::string Target = Folder + "/" + CheckFileName;
+    struct stat Old {};
+    bool Exists = false;
+    if (int Protection = ProtectionOf(Target, Old, Exists); Protection != 0) {
+        ErrorText = CannotCreateFileText(Target, SystemErrorText(Protection));
+        return false;
+    }
     TReplacementFile File(Folder);
-    if (File.Create() && WriteLines(File, VersionText, When, Folder, Nodes, WhileWriting) && File.Commit(Target))
+    if (File.Create() && (!Exists || File.TakeOver(Old))
+        && WriteLines(File, VersionText, When, Folder, Nodes, WhileWriting) && File.Commit(Target))
         return true;
     ErrorText = CannotCreateFileText(Target, SystemErrorText(errno));
     return false;

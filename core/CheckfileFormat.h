@@ -28,6 +28,9 @@ using TMD5NodeArray = std::vector<TMD5Node>;
 // Writes Folder/CheckFileName for the nodes, which all lie below Folder. The new file is
 // complete and on disk before it replaces an old one; on failure the old one is left as
 // it was, nothing else remains, and ErrorText holds the "Cannot create file" message.
+// An old checkfile without any write permission bit, or one the user may not open for
+// writing, is never replaced ("Permission denied"); a replaced one passes its read,
+// write and execute bits to the new, and its owner and group where the user may set them.
 // When is the generation time shown in the header, in local time. WhileWriting, if
 // given, is called between the pieces written, so that a window can keep answering
 // while a long list goes to disk.

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -102,6 +104,39 @@ TEST_F(CheckfileFormatTest, LetsTheCallerAnswerWhileALongListIsWritten)
     EXPECT_TRUE(Text.ends_with("|folder\\file4999\r\n"));
 }
 
+// What Work returns and the text it leaves, from a child process that Work may change
+// for good (limits, user).
+struct TChildResult {
+    bool Returned = false;
+    std::string Text;
+};
+
+TChildResult InChild(const std::function<bool(std::string& Text)>& Work)
+{
+    int Pipe[2];
+    if (pipe(Pipe) != 0)
+        return {};
+    pid_t Child = fork();
+    if (Child == 0) {
+        close(Pipe[0]);
+        std::string Text;
+        bool Returned = Work(Text);
+        bool Sent = write(Pipe[1], Text.data(), Text.size()) == static_cast<ssize_t>(Text.size());
+        _exit(Sent ? (Returned ? 0 : 1) : 2);
+    }
+    close(Pipe[1]);
+    TChildResult Result;
+    char Block[512];
+    for (ssize_t Got; (Got = read(Pipe[0], Block, sizeof Block)) > 0;)
+        Result.Text.append(Block, static_cast<std::size_t>(Got));
+    close(Pipe[0]);
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) < 2) << "the child's report";
+    Result.Returned = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+    return Result;
+}
+
 TEST_F(CheckfileFormatTest, FailedWriteKeepsTheEarlierCheckfileAndRemovesTheTemporaryFile)
 {
     const std::string Old = "; earlier checkfile\r\n" + Sum + "|kept.txt\r\n";
@@ -109,33 +144,96 @@ TEST_F(CheckfileFormatTest, FailedWriteKeepsTheEarlierCheckfileAndRemovesTheTemp
     const TMD5NodeArray Nodes(200, {Root.Path() + "/some/file.bin", SumOfA});
 
     // A file size limit makes the write itself fail, also for root.
-    int Pipe[2];
-    ASSERT_EQ(pipe(Pipe), 0);
-    pid_t Child = fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
-        close(Pipe[0]);
+    TChildResult Result = InChild([&](std::string& Error) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit Limit{1024, 1024};
         setrlimit(RLIMIT_FSIZE, &Limit);
-        std::string Error;
-        bool Written = WriteCheckfile(Root.Path(), "1", 1700000000, Nodes, Error);
-        bool Sent = write(Pipe[1], Error.data(), Error.size()) == static_cast<ssize_t>(Error.size());
-        _exit(!Written && Sent ? 0 : 1);
-    }
-    close(Pipe[1]);
-    std::string Error;
-    char Block[512];
-    for (ssize_t Got; (Got = read(Pipe[0], Block, sizeof Block)) > 0;)
-        Error.append(Block, static_cast<std::size_t>(Got));
-    close(Pipe[0]);
-    int Status = 0;
-    waitpid(Child, &Status, 0);
+        return WriteCheckfile(Root.Path(), "1", 1700000000, Nodes, Error);
+    });
 
-    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
-    EXPECT_EQ(Error, "Cannot create file \"" + CheckfilePath() + "\". File too large.");
+    EXPECT_FALSE(Result.Returned);
+    EXPECT_EQ(Result.Text, "Cannot create file \"" + CheckfilePath() + "\". File too large.");
     EXPECT_EQ(ReadBytes(CheckfilePath()), Old);
     EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{CheckFileName});
+}
+
+// A checkfile without any write permission bit is the user's evidence of how the files
+// were: it is never replaced, not even by root, who may write it anyway.
+TEST_F(CheckfileFormatTest, ProtectedCheckfileIsNotReplaced)
+{
+    const std::string Old = "; protected\r\n" + Sum + "|was.txt\r\n";
+    for (mode_t Mode : {0444, 0400, 0500, 0000}) {
+        SCOPED_TRACE(testing::Message() << std::oct << Mode);
+        WriteBytes(CheckfilePath(), Old);
+        ASSERT_EQ(chmod(CheckfilePath().c_str(), Mode), 0);
+        std::string Error;
+        EXPECT_FALSE(WriteCheckfile(Root.Path(), "1", 1700000000, {{Root.Path() + "/now.txt", SumOfAbc}}, Error));
+        EXPECT_EQ(Error, "Cannot create file \"" + CheckfilePath() + "\". Permission denied.");
+        ASSERT_EQ(chmod(CheckfilePath().c_str(), 0600), 0);
+        EXPECT_EQ(ReadBytes(CheckfilePath()), Old);
+        EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{CheckFileName});
+        std::filesystem::remove(CheckfilePath());
+    }
+}
+
+// A checkfile with a write bit that the user still may not open for writing, in a folder
+// where the user may create files: renaming over it would succeed, so only the test of
+// opening keeps it.
+TEST_F(CheckfileFormatTest, CheckfileTheUserMayNotWriteIsNotReplaced)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand the check to another user";
+    const std::string Old = "; another user's\r\n";
+    WriteBytes(CheckfilePath(), Old);
+    ASSERT_EQ(chmod(CheckfilePath().c_str(), 0644), 0);
+    ASSERT_EQ(chmod(Root.Path().c_str(), 0777), 0);
+
+    constexpr uid_t Nobody = 65534;
+    TChildResult Result = InChild([&](std::string& Error) {
+        if (setgid(Nobody) != 0 || setuid(Nobody) != 0) {
+            Error = "cannot become nobody";
+            return false;
+        }
+        return WriteCheckfile(Root.Path(), "1", 1700000000, {{Root.Path() + "/now.txt", SumOfAbc}}, Error);
+    });
+
+    EXPECT_FALSE(Result.Returned);
+    EXPECT_EQ(Result.Text, "Cannot create file \"" + CheckfilePath() + "\". Permission denied.");
+    EXPECT_EQ(ReadBytes(CheckfilePath()), Old);
+    EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{CheckFileName});
+}
+
+TEST_F(CheckfileFormatTest, ReplacedCheckfileKeepsItsModeOwnerAndGroup)
+{
+    // Against the creation mode 0666 less the umask, whatever that is.
+    const mode_t Umask = umask(022);
+    for (mode_t Mode : {0640, 0600, 0666, 0604, 0220}) {
+        SCOPED_TRACE(testing::Message() << std::oct << Mode);
+        WriteBytes(CheckfilePath(), "; earlier\r\n");
+        ASSERT_EQ(chmod(CheckfilePath().c_str(), Mode), 0);
+        std::string Error;
+        ASSERT_TRUE(WriteCheckfile(Root.Path(), "1", 1700000000, {{Root.Path() + "/now.txt", SumOfAbc}}, Error))
+            << Error;
+        struct stat Status {};
+        ASSERT_EQ(stat(CheckfilePath().c_str(), &Status), 0);
+        EXPECT_EQ(Status.st_mode & 07777, Mode);
+        ASSERT_EQ(chmod(CheckfilePath().c_str(), 0600), 0);
+        EXPECT_NE(ReadBytes(CheckfilePath()).find(SumOfAbc + std::string("|now.txt")), std::string::npos);
+    }
+    umask(Umask);
+
+    if (geteuid() != 0)
+        return; // only root may give a file to another user
+    constexpr uid_t Owner = 65534;
+    constexpr gid_t Group = 65534;
+    ASSERT_EQ(chown(CheckfilePath().c_str(), Owner, Group), 0);
+    std::string Error;
+    ASSERT_TRUE(WriteCheckfile(Root.Path(), "1", 1700000000, {{Root.Path() + "/now.txt", SumOfAbc}}, Error)) << Error;
+    struct stat Status {};
+    ASSERT_EQ(stat(CheckfilePath().c_str(), &Status), 0);
+    EXPECT_EQ(Status.st_uid, Owner);
+    EXPECT_EQ(Status.st_gid, Group);
+    EXPECT_EQ(Status.st_mode & 07777, 0600u);
 }
 
 TEST_F(CheckfileFormatTest, ReaderSkipsEveryLineThatIsNoRecord)
