@@ -1,5 +1,6 @@
 #include "CheckfileFormat.h"
 
+#include "ChosenFolder.h"
 #include "FileErrorText.h"
 
 #include <algorithm>
@@ -39,12 +40,6 @@ void AppendLine(std::string& Out, const std::string& Line)
     Out += LineEnd;
 }
 
-void AppendRecord(std::string& Out, const std::string& Folder, const TMD5Node& Node)
-{
-    std::string RelativePath = Node.FileName.substr(Folder.size() + 1, MaxRelativePathLength);
-    std::replace(RelativePath.begin(), RelativePath.end(), '/', '\\');
-    AppendLine(Out, Node.MD5Sum + "|" + RelativePath);
-}
 
 bool WriteAll(int Fd, const std::string& Data)
 {
@@ -84,8 +79,9 @@ public:
     {
         // A hidden name keeps it out of any walk of the same folder meanwhile.
         for (int Attempt = 0; Attempt < 100; ++Attempt) {
-            std::string Candidate = Folder + "/." + CheckFileName + "." + std::to_string(getpid()) + "-"
-                                    + std::to_string(Attempt);
+            const std::string Name = std::string(".") + CheckFileName + "." + std::to_string(getpid()) + "-"
+                                     + std::to_string(Attempt);
+            std::string Candidate = PathInFolder(Folder, Name);
             Fd = open(Candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (Fd >= 0) {
                 TemporaryPath = Candidate;
@@ -149,7 +145,7 @@ bool WriteLines(TReplacementFile& File, const std::string& VersionText, std::tim
     AppendLine(Pending, std::string("; Free from: ") + ProductWebAddress);
     AppendLine(Pending, "; " + LocalDateTimeText(When));
     for (const TMD5Node& Node : Nodes) {
-        AppendRecord(Pending, Folder, Node);
+        AppendLine(Pending, Node.MD5Sum + "|" + RecordedPath(Folder, Node.FileName));
         if (Pending.size() >= WriteFlushSize) {
             if (!File.Write(Pending))
                 return false;
@@ -183,7 +179,7 @@ int ProtectionOf(const std::string& Target, struct stat& Old, bool& Exists)
 bool WriteCheckfile(const std::string& Folder, const std::string& VersionText, std::time_t When,
                     const TMD5NodeArray& Nodes, std::string& ErrorText, const std::function<void()>& WhileWriting)
 {
-    const std::string Target = Folder + "/" + CheckFileName;
+    const std::string Target = CheckfilePathIn(Folder);
     struct stat Old {};
     bool Exists = false;
     if (int Protection = ProtectionOf(Target, Old, Exists); Protection != 0) {
@@ -196,6 +192,18 @@ bool WriteCheckfile(const std::string& Folder, const std::string& VersionText, s
         return true;
     ErrorText = CannotCreateFileText(Target, SystemErrorText(errno));
     return false;
+}
+
+std::string CheckfilePathIn(const std::string& Folder)
+{
+    return PathInFolder(Folder, CheckFileName);
+}
+
+std::string RecordedPath(const std::string& Folder, const std::string& FileName)
+{
+    std::string RelativePath(PathBelowFolder(Folder, FileName).substr(0, MaxRelativePathLength));
+    std::replace(RelativePath.begin(), RelativePath.end(), '/', '\\');
+    return RelativePath;
 }
 
 std::string CheckfileFolder(const std::string& CheckfilePath)

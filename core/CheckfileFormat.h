@@ -25,7 +25,13 @@ struct TMD5Node {
 };
 using TMD5NodeArray = std::vector<TMD5Node>;
 
-// Writes Folder/CheckFileName for the nodes, which all lie below Folder. The new file is
+// Folder/CheckFileName, for a Folder normalised by NormalisedFolder.
+std::string CheckfilePathIn(const std::string& Folder);
+// FileName's path below Folder as its record holds it: '\' between folders, at most
+// MaxRelativePathLength characters.
+std::string RecordedPath(const std::string& Folder, const std::string& FileName);
+
+// Writes CheckfilePathIn(Folder) for the nodes, which all lie below Folder. The new file is
 // complete and on disk before it replaces an old one; on failure the old one is left as
 // it was, nothing else remains, and ErrorText holds the "Cannot create file" message.
 // An old checkfile without any write permission bit, or one the user may not open for

@@ -1,6 +1,7 @@
 #include "FolderWalk.h"
 
 #include "CheckfileFormat.h"
+#include "ChosenFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -75,7 +76,7 @@ void TFolderWalk::WalkFolder(const std::string& Folder)
             if (Kind == TKind::Skipped)
                 continue;
             if (Entry.Name != CheckFileName) {
-                const std::string Path = Folder + "/" + Entry.Name;
+                const std::string Path = PathInFolder(Folder, Entry.Name);
                 if (Kind == TKind::File)
                     OnFile(Path, Entry.Name);
                 else if (OnFolder(Path, Entry.Name))
@@ -96,7 +97,7 @@ TFolderWalk::TKind TFolderWalk::KindOf(const std::string& Folder, TEntry& Entry)
     unsigned char Type = Entry.Type;
     if (Type == DT_LNK || Type == DT_UNKNOWN) {
         struct stat Status {};
-        const std::string Path = Folder + "/" + Entry.Name;
+        const std::string Path = PathInFolder(Folder, Entry.Name);
         if (stat(Path.c_str(), &Status) != 0)
             Type = DT_UNKNOWN;
         else if (S_ISREG(Status.st_mode))
@@ -120,7 +121,7 @@ void TFolderWalk::AnnounceUpcoming(const std::string& Folder, std::vector<TEntry
             if (Kind == TKind::Folder)
                 return;
             if (Kind == TKind::File && Entry.Name != CheckFileName)
-                OnUpcomingFile(Folder + "/" + Entry.Name, Entry.Name);
+                OnUpcomingFile(PathInFolder(Folder, Entry.Name), Entry.Name);
         }
         ++Announced;
     }

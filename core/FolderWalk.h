@@ -14,7 +14,7 @@
 
 class TFolderWalk {
 public:
-    // Folder is given without a trailing '/'.
+    // Folder is normalised (NormalisedFolder): "/" walks the root, with paths "/etc".
     void Walk(const std::string& Folder);
 
 protected:
@@ -60,8 +60,8 @@ private:
     std::unordered_set<TFolderId, TFolderIdHash> FEnteredFolders;
 };
 
-// Every file the walk meets under Folder (given without a trailing '/'), in walk order,
-// without hashing anything. KeepGoing, if given, is asked before each folder is entered
-// and after each entry; false ends the walk there.
+// Every file the walk meets under Folder (normalised), in walk order, without hashing
+// anything. KeepGoing, if given, is asked before each folder is entered and after each
+// entry; false ends the walk there.
 void ForEachWalkedFile(const std::string& Folder, const std::function<void(const std::string& Path)>& OnFile,
                        const std::function<bool()>& KeepGoing = {});

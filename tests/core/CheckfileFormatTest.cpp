@@ -157,6 +157,35 @@ TEST_F(CheckfileFormatTest, FailedWriteKeepsTheEarlierCheckfileAndRemovesTheTemp
     EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{CheckFileName});
 }
 
+// The root folder's checkfile lies in the root and its records start right after the
+// root's slash; writing there is left to a real run, the paths are shown here.
+TEST_F(CheckfileFormatTest, PathsOfTheCheckfileAndItsRecordsHoldForTheRootFolder)
+{
+    struct TCase {
+        std::string Folder;
+        std::string FileName;
+        std::string Checkfile;
+        std::string Recorded;
+    };
+    const TCase Cases[] = {
+        {"/", "/etc/passwd", "/VLOOM-sums.MD5", "etc\\passwd"},
+        {"/", "/a", "/VLOOM-sums.MD5", "a"},
+        {"/media/disc", "/media/disc/docs/deep/z.bin", "/media/disc/VLOOM-sums.MD5", "docs\\deep\\z.bin"},
+        {"rel", "rel/f", "rel/VLOOM-sums.MD5", "f"},
+        {"/", "/" + std::string(MaxRelativePathLength + 5, 'p'), "/VLOOM-sums.MD5",
+         std::string(MaxRelativePathLength, 'p')},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Folder + " " + Case.FileName.substr(0, 40));
+        EXPECT_EQ(CheckfilePathIn(Case.Folder), Case.Checkfile);
+        EXPECT_EQ(RecordedPath(Case.Folder, Case.FileName), Case.Recorded);
+        // And back, as a check of that checkfile finds the file.
+        if (Case.Recorded.size() < MaxRelativePathLength) {
+            EXPECT_EQ(ListedFilePath(CheckfileFolder(Case.Checkfile), Case.Recorded), Case.FileName);
+        }
+    }
+}
+
 // A checkfile without any write permission bit is the user's evidence of how the files
 // were: it is never replaced, not even by root, who may write it anyway.
 TEST_F(CheckfileFormatTest, ProtectedCheckfileIsNotReplaced)

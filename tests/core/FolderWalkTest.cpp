@@ -12,12 +12,13 @@ namespace {
 class TRecordingWalk final : public TFolderWalk {
 public:
     std::vector<std::string> Lines;
+    bool EnterFolders = true;
 
 private:
     bool OnFolder(const std::string& Path, std::string_view) override
     {
         Lines.push_back("Folder: " + Path);
-        return true;
+        return EnterFolders;
     }
     void OnFile(const std::string& Path, std::string_view) override { Lines.push_back("File: " + Path); }
     void OnUnreadableFolder(int) override {}
@@ -147,6 +148,19 @@ TEST_F(FolderWalkTest, KeepGoingStopsTheListingWithinOneEntry)
         // Root holds only the folder "one": a walk told no at once enters nothing.
         EXPECT_EQ(Files.size(), Case.StopAfter);
         EXPECT_GE(AskedAfterNo, 1);
+    }
+}
+
+// The root's entries, without entering any folder: "/etc", not "//etc".
+TEST_F(FolderWalkTest, WalkOfTheRootNamesEntriesWithOneSlash)
+{
+    TRecordingWalk Walk;
+    Walk.EnterFolders = false;
+    Walk.Walk("/");
+    ASSERT_FALSE(Walk.Lines.empty());
+    for (const std::string& Line : Walk.Lines) {
+        const std::string Path = Line.substr(Line.find(": ") + 2);
+        EXPECT_TRUE(Path.size() > 1 && Path[0] == '/' && Path[1] != '/') << Line;
     }
 }
 
