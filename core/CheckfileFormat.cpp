@@ -1,5 +1,6 @@
 #include "CheckfileFormat.h"
 
+#include "ChosenFolder.h"
 #include "FileErrorText.h"
 
 #include <algorithm>
@@ -39,12 +40,6 @@ void AppendLine(std::string& Out, const std::string& Line)
     Out += LineEnd;
 }
 
-void AppendRecord(std::string& Out, const std::string& Folder, const TMD5Node& Node)
-{
-    std::string RelativePath = Node.FileName.substr(Folder.size() + 1, MaxRelativePathLength);
-    std::replace(RelativePath.begin(), RelativePath.end(), '/', '\\');
-    AppendLine(Out, Node.MD5Sum + "|" + RelativePath);
-}
 
 bool WriteAll(int Fd, const std::string& Data)
 {
@@ -84,8 +79,9 @@ public:
     {
         // A hidden name keeps it out of any walk of the same folder meanwhile.
         for (int Attempt = 0; Attempt < 100; ++Attempt) {
-            std::string Candidate = Folder + "/." + CheckFileName + "." + std::to_string(getpid()) + "-"
-                                    + std::to_string(Attempt);
+            const std::string Name = std::string(".") + CheckFileName + "." + std::to_string(getpid()) + "-"
+                                     + std::to_string(Attempt);
+            std::string Candidate = PathInFolder(Folder, Name);
             Fd = open(Candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (Fd >= 0) {
                 TemporaryPath = Candidate;
@@ -98,6 +94,14 @@ public:
     }
 
     bool Write(const std::string& Data) { return WriteAll(Fd, Data); }
+
+    // Gives the new file the read, write and execute bits of Old, and its owner and group
+    // where the user may set them. Owner first: a change of owner may clear mode bits.
+    bool TakeOver(const struct stat& Old)
+    {
+        PassOwnership(Old);
+        return fchmod(Fd, Old.st_mode & 0777) == 0;
+    }
 
     bool Commit(const std::string& Target)
     {
@@ -121,6 +125,13 @@ public:
     }
 
 private:
+    // Owner and group, else the group alone; false when neither passes and the new file
+    // stays the user's own.
+    bool PassOwnership(const struct stat& Old)
+    {
+        return fchown(Fd, Old.st_uid, Old.st_gid) == 0 || fchown(Fd, static_cast<uid_t>(-1), Old.st_gid) == 0;
+    }
+
     std::string Folder;
     std::string TemporaryPath;
     int Fd = -1;
@@ -134,7 +145,7 @@ bool WriteLines(TReplacementFile& File, const std::string& VersionText, std::tim
     AppendLine(Pending, std::string("; Free from: ") + ProductWebAddress);
     AppendLine(Pending, "; " + LocalDateTimeText(When));
     for (const TMD5Node& Node : Nodes) {
-        AppendRecord(Pending, Folder, Node);
+        AppendLine(Pending, Node.MD5Sum + "|" + RecordedPath(Folder, Node.FileName));
         if (Pending.size() >= WriteFlushSize) {
             if (!File.Write(Pending))
                 return false;
@@ -146,17 +157,53 @@ bool WriteLines(TReplacementFile& File, const std::string& VersionText, std::tim
     return File.Write(Pending);
 }
 
+// 0 when Target may be replaced, else the error that keeps it. A checkfile without any
+// write permission bit, or one the user may not open for writing, is kept as evidence;
+// the test opens it without truncating. Exists tells whether there is one to replace.
+int ProtectionOf(const std::string& Target, struct stat& Old, bool& Exists)
+{
+    Exists = stat(Target.c_str(), &Old) == 0;
+    if (!Exists)
+        return errno == ENOENT ? 0 : errno;
+    if ((Old.st_mode & 0222) == 0)
+        return EACCES;
+    int Fd = open(Target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Fd < 0)
+        return errno;
+    close(Fd);
+    return 0;
+}
+
 } // namespace
 
 bool WriteCheckfile(const std::string& Folder, const std::string& VersionText, std::time_t When,
                     const TMD5NodeArray& Nodes, std::string& ErrorText, const std::function<void()>& WhileWriting)
 {
-    const std::string Target = Folder + "/" + CheckFileName;
+    const std::string Target = CheckfilePathIn(Folder);
+    struct stat Old {};
+    bool Exists = false;
+    if (int Protection = ProtectionOf(Target, Old, Exists); Protection != 0) {
+        ErrorText = CannotCreateFileText(Target, SystemErrorText(Protection));
+        return false;
+    }
     TReplacementFile File(Folder);
-    if (File.Create() && WriteLines(File, VersionText, When, Folder, Nodes, WhileWriting) && File.Commit(Target))
+    if (File.Create() && (!Exists || File.TakeOver(Old))
+        && WriteLines(File, VersionText, When, Folder, Nodes, WhileWriting) && File.Commit(Target))
         return true;
     ErrorText = CannotCreateFileText(Target, SystemErrorText(errno));
     return false;
+}
+
+std::string CheckfilePathIn(const std::string& Folder)
+{
+    return PathInFolder(Folder, CheckFileName);
+}
+
+std::string RecordedPath(const std::string& Folder, const std::string& FileName)
+{
+    std::string RelativePath(PathBelowFolder(Folder, FileName).substr(0, MaxRelativePathLength));
+    std::replace(RelativePath.begin(), RelativePath.end(), '/', '\\');
+    return RelativePath;
 }
 
 std::string CheckfileFolder(const std::string& CheckfilePath)
@@ -202,12 +249,17 @@ bool TCheckfileReader::Open(const std::string& FilePath, std::string& ErrorText)
     return true;
 }
 
-// Lines end at CR, LF or CR LF; a zero byte ends the text. Only the start of a line that
-// a record could use is kept, so a line of any length costs bounded memory.
+// Hands out the text piece by piece: a piece is a line, or the part of a line before or
+// after the first zero byte, so that the text before it can still hold a record. Only
+// the start of a piece that a record could use is kept, so a line of any length costs
+// bounded memory.
 bool TCheckfileReader::NextLine()
 {
     constexpr std::size_t KeptLength = RecordPathStart + MaxRelativePathLength;
     Line.clear();
+    FLineBlank = true;
+    FLineAfterZero = FAfterZero;
+    FLineNumber = FLinesEnded + 1;
     bool Started = false;
     for (;;) {
         if (Pos == Len) {
@@ -233,19 +285,26 @@ bool TCheckfileReader::NextLine()
                 continue;
             }
         }
-        if (Byte == '\0') {
-            Pos = Len;
-            Ended = true;
+        if (Byte == '\0' && !FAfterZero) {
+            ++Pos;
+            FAfterZero = true;
+            if (Started)
+                return true;
+            FLineAfterZero = true;
             continue;
         }
         if (Byte == '\r' || Byte == '\n') {
             ++Pos;
             SkipLineFeed = Byte == '\r';
+            ++FLinesEnded;
             return true;
         }
         const char* Start = Buffer.data() + Pos;
-        const char* Stop = std::find_if(Start, Start + (Len - Pos),
-                                        [](char C) { return C == '\r' || C == '\n' || C == '\0'; });
+        const char* Stop = std::find_if(Start, Start + (Len - Pos), [this](char C) {
+            return C == '\r' || C == '\n' || (C == '\0' && !FAfterZero);
+        });
+        if (FLineBlank)
+            FLineBlank = std::all_of(Start, Stop, [](char C) { return C == ' ' || C == '\t'; });
         std::size_t Run = static_cast<std::size_t>(Stop - Start);
         Line.append(Start, std::min(Run, KeptLength - Line.size()));
         Pos += Run;
@@ -253,11 +312,26 @@ bool TCheckfileReader::NextLine()
     }
 }
 
+void TCheckfileReader::CountUnreadable()
+{
+    // The pieces before and after a zero byte are one line.
+    if (FLineNumber == FLastCounted)
+        return;
+    FLastCounted = FLineNumber;
+    ++FUnreadableLines;
+    if (FOnUnreadableLine)
+        FOnUnreadableLine(FLineNumber);
+}
+
 TCheckfileReader::TStep TCheckfileReader::Next(TCheckfileRecord& Record, std::string& ErrorText)
 {
     while (NextLine()) {
-        if (Line.empty() || Line[0] == ';' || Line.size() < RecordPathStart + 1 || Line[SumLength] != '|')
+        if (FLineBlank || (!FLineAfterZero && Line[0] == ';'))
             continue;
+        if (FLineAfterZero || Line.size() < RecordPathStart + 1 || Line[SumLength] != '|') {
+            CountUnreadable();
+            continue;
+        }
         Record.ExpectedSum.assign(Line, 0, SumLength);
         Record.RelativePath.assign(Line, RecordPathStart, MaxRelativePathLength);
         return TStep::Record;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The fixed name under which a checkfile is written, and by which the walk
@@ -23,9 +25,18 @@ struct TMD5Node {
 };
 using TMD5NodeArray = std::vector<TMD5Node>;
 
-// Writes Folder/CheckFileName for the nodes, which all lie below Folder. The new file is
+// Folder/CheckFileName, for a Folder normalised by NormalisedFolder.
+std::string CheckfilePathIn(const std::string& Folder);
+// FileName's path below Folder as its record holds it: '\' between folders, at most
+// MaxRelativePathLength characters.
+std::string RecordedPath(const std::string& Folder, const std::string& FileName);
+
+// Writes CheckfilePathIn(Folder) for the nodes, which all lie below Folder. The new file is
 // complete and on disk before it replaces an old one; on failure the old one is left as
 // it was, nothing else remains, and ErrorText holds the "Cannot create file" message.
+// An old checkfile without any write permission bit, or one the user may not open for
+// writing, is never replaced ("Permission denied"); a replaced one passes its read,
+// write and execute bits to the new, and its owner and group where the user may set them.
 // When is the generation time shown in the header, in local time. WhileWriting, if
 // given, is called between the pieces written, so that a window can keep answering
 // while a long list goes to disk.
@@ -47,6 +58,13 @@ std::string ListedFilePath(const std::string& Folder, std::string RelativePath);
 // Reads a checkfile record by record with bounded memory, whatever its size or line
 // lengths. While open, the file is held under a shared lock so that cooperating
 // writers keep out.
+//
+// Lines end at CR, LF or CR LF. A line that is not blank (empty or only spaces and
+// tabs), not a comment (';' first) and not a record cannot be read: it is never tested
+// but counted, so that a damaged checkfile cannot pass for a sound one. A zero byte ends
+// the text that can hold records; every non-blank line from there on, the rest of the
+// zero byte's own line included, counts as unreadable. A checkfile written by
+// WriteCheckfile has no such line.
 class TCheckfileReader {
 public:
     enum class TStep { Record, End, Failed };
@@ -59,12 +77,19 @@ public:
     // Refuses anything but a regular file and a file under another's exclusive lock,
     // without waiting. On failure ErrorText holds the "Cannot open file" message.
     bool Open(const std::string& Path, std::string& ErrorText);
-    // The next line that is a record; lines that are not are skipped silently.
+    // The next line that is a record; lines that are not are skipped, and the
+    // unreadable ones among them counted.
     TStep Next(TCheckfileRecord& Record, std::string& ErrorText);
+
+    // Lines met so far that could not be read as records.
+    uint64_t UnreadableLines() const { return FUnreadableLines; }
+    // Called for each unreadable line, with its number counted from 1.
+    void OnUnreadableLine(std::function<void(uint64_t LineNumber)> Handler) { FOnUnreadableLine = std::move(Handler); }
 
 private:
     bool NextLine(); // into Line; false at the end of the text or on a read error
     bool Fail(const std::string& Description, std::string& ErrorText);
+    void CountUnreadable();
 
     int Fd = -1;
     std::string Path;
@@ -74,5 +99,13 @@ private:
     bool Ended = false;
     bool SkipLineFeed = false;
     int ReadError = 0;
-    std::string Line;
+    std::string Line;               // the kept start of the piece of a line last read
+    bool FLineBlank = true;         // the whole piece holds only spaces and tabs
+    bool FLineAfterZero = false;    // the piece follows a zero byte
+    uint64_t FLineNumber = 0;       // of the piece
+    bool FAfterZero = false;        // a zero byte has been met
+    uint64_t FLinesEnded = 0;       // line ends met so far
+    uint64_t FLastCounted = 0;      // number of the last line counted as unreadable
+    uint64_t FUnreadableLines = 0;
+    std::function<void(uint64_t)> FOnUnreadableLine;
 };

@@ -1,4 +1,19 @@
+// The folder the user chose, as every part of making a checkfile uses it: normalised
+// once, then joined with the names below it, so that "/" and repeated slashes need no
+// special case anywhere else.
 #pragma once
+
 #include <string>
 #include <string_view>
+
+// Repeated slashes folded into one and trailing slashes removed, except from "/" itself;
+// "" stays "".
 std::string NormalisedFolder(std::string_view Chosen);
+
+// Name below Folder (normalised, not empty), with one '/' between them: "/a" and "b"
+// give "/a/b", "/" and "b" give "/b".
+std::string PathInFolder(std::string_view Folder, std::string_view Name);
+
+// What follows Folder (normalised, not empty) and its separator in Path, a path below
+// it: "/a" and "/a/b/c" give "b/c", "/" and "/b" give "b".
+std::string_view PathBelowFolder(std::string_view Folder, std::string_view Path);

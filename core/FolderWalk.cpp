@@ -1,6 +1,7 @@
 #include "FolderWalk.h"
 
 #include "CheckfileFormat.h"
+#include "ChosenFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,10 +24,12 @@ public:
     }
 
 private:
-    bool OnFolder(const std::string&, std::string_view) override { return true; }
+    bool OnFolder(const std::string&, std::string_view) override { return KeepGoing(); }
     void OnFile(const std::string& Path, std::string_view) override { FReport(Path); }
     void OnUnreadableFolder(const std::string&, int) override {}
-    bool AfterEntry(const std::string&) override { return !FKeepGoing || FKeepGoing(); }
+    bool AfterEntry(const std::string&) override { return KeepGoing(); }
+
+    bool KeepGoing() const { return !FKeepGoing || FKeepGoing(); }
 
     const std::function<void(const std::string&)>& FReport;
     const std::function<bool()>& FKeepGoing;
@@ -34,7 +37,20 @@ private:
 
 } // namespace
 
+std::size_t TFolderWalk::TFolderIdHash::operator()(const TFolderId& Id) const noexcept
+{
+    // Inodes tell folders apart well enough; the device only separates file systems.
+    return std::hash<ino_t>{}(Id.Inode) ^ (std::hash<dev_t>{}(Id.Device) << 1);
+}
+
 void TFolderWalk::Walk(const std::string& Folder)
+{
+    FEnteredFolders.clear();
+    WalkFolder(Folder);
+    FEnteredFolders = {};
+}
+
+void TFolderWalk::WalkFolder(const std::string& Folder)
 {
     std::vector<TEntry> Entries;
     struct stat Status {};
@@ -46,12 +62,11 @@ void TFolderWalk::Walk(const std::string& Folder)
             OnUnreadableFolder(Folder, errno);
             return;
         }
-        if (IsOpen(Status.st_dev, Status.st_ino))
+        if (!FEnteredFolders.insert({Status.st_dev, Status.st_ino}).second)
             return;
         while (const dirent* Entry = readdir(Dir.get()))
             Entries.push_back({Entry->d_name, Entry->d_type});
     }
-    OpenFolders.emplace_back(Status.st_dev, Status.st_ino);
     std::size_t Announced = 0;
     for (std::size_t Index = 0; Index < Entries.size(); ++Index) {
         AnnounceUpcoming(Folder, Entries, Index, Announced);
@@ -61,17 +76,16 @@ void TFolderWalk::Walk(const std::string& Folder)
             if (Kind == TKind::Skipped)
                 continue;
             if (Entry.Name != CheckFileName) {
-                const std::string Path = Folder + "/" + Entry.Name;
+                const std::string Path = PathInFolder(Folder, Entry.Name);
                 if (Kind == TKind::File)
                     OnFile(Path, Entry.Name);
                 else if (OnFolder(Path, Entry.Name))
-                    Walk(Path);
+                    WalkFolder(Path);
             }
         }
         if (!AfterEntry(Folder))
             break;
     }
-    OpenFolders.pop_back();
 }
 
 TFolderWalk::TKind TFolderWalk::KindOf(const std::string& Folder, TEntry& Entry) const
@@ -83,7 +97,7 @@ TFolderWalk::TKind TFolderWalk::KindOf(const std::string& Folder, TEntry& Entry)
     unsigned char Type = Entry.Type;
     if (Type == DT_LNK || Type == DT_UNKNOWN) {
         struct stat Status {};
-        const std::string Path = Folder + "/" + Entry.Name;
+        const std::string Path = PathInFolder(Folder, Entry.Name);
         if (stat(Path.c_str(), &Status) != 0)
             Type = DT_UNKNOWN;
         else if (S_ISREG(Status.st_mode))
@@ -107,18 +121,10 @@ void TFolderWalk::AnnounceUpcoming(const std::string& Folder, std::vector<TEntry
             if (Kind == TKind::Folder)
                 return;
             if (Kind == TKind::File && Entry.Name != CheckFileName)
-                OnUpcomingFile(Folder + "/" + Entry.Name, Entry.Name);
+                OnUpcomingFile(PathInFolder(Folder, Entry.Name), Entry.Name);
         }
         ++Announced;
     }
-}
-
-bool TFolderWalk::IsOpen(dev_t Device, ino_t Inode) const
-{
-    for (const auto& [OpenDevice, OpenInode] : OpenFolders)
-        if (OpenDevice == Device && OpenInode == Inode)
-            return true;
-    return false;
 }
 
 void ForEachWalkedFile(const std::string& Folder, const std::function<void(const std::string& Path)>& OnFile,

@@ -1,19 +1,20 @@
 // The rules by which a folder tree is walked for a checkfile, apart from what is done
 // with the folders and files met: depth-first in the file system's order; names that
 // begin with '.' and anything neither file nor folder left out; the checkfile itself
-// skipped; links followed, but a folder already open on the current path not entered.
+// skipped; links followed, but within one walk a folder (device and inode) entered at
+// most once, so that neither a loop nor a web of links makes the walk endless or explode.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-#include <utility>
+#include <unordered_set>
 #include <vector>
 
 class TFolderWalk {
 public:
-    // Folder is given without a trailing '/'.
+    // Folder is normalised (NormalisedFolder): "/" walks the root, with paths "/etc".
     void Walk(const std::string& Folder);
 
 protected:
@@ -41,17 +42,26 @@ private:
         TKind Kind = TKind::Unknown;
     };
 
+    struct TFolderId {
+        dev_t Device;
+        ino_t Inode;
+        bool operator==(const TFolderId&) const = default;
+    };
+    struct TFolderIdHash {
+        std::size_t operator()(const TFolderId& Id) const noexcept;
+    };
+
+    void WalkFolder(const std::string& Folder);
     TKind KindOf(const std::string& Folder, TEntry& Entry) const;
     void AnnounceUpcoming(const std::string& Folder, std::vector<TEntry>& Entries, std::size_t Next,
                           std::size_t& Announced);
-    bool IsOpen(dev_t Device, ino_t Inode) const;
 
-    // Device and inode of every folder open on the current path, against link loops.
-    std::vector<std::pair<dev_t, ino_t>> OpenFolders;
+    // Every folder entered so far in this walk; a later path to one of them is not entered.
+    std::unordered_set<TFolderId, TFolderIdHash> FEnteredFolders;
 };
 
-// Every file the walk meets under Folder (given without a trailing '/'), in walk order,
-// without hashing anything. The walk stops at the first entry after KeepGoing, if
-// given, returns false.
+// Every file the walk meets under Folder (normalised), in walk order, without hashing
+// anything. KeepGoing, if given, is asked before each folder is entered and after each
+// entry; false ends the walk there.
 void ForEachWalkedFile(const std::string& Folder, const std::function<void(const std::string& Path)>& OnFile,
                        const std::function<bool()>& KeepGoing = {});

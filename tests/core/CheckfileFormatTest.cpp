@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -102,6 +104,39 @@ TEST_F(CheckfileFormatTest, LetsTheCallerAnswerWhileALongListIsWritten)
     EXPECT_TRUE(Text.ends_with("|folder\\file4999\r\n"));
 }
 
+// What Work returns and the text it leaves, from a child process that Work may change
+// for good (limits, user).
+struct TChildResult {
+    bool Returned = false;
+    std::string Text;
+};
+
+TChildResult InChild(const std::function<bool(std::string& Text)>& Work)
+{
+    int Pipe[2];
+    if (pipe(Pipe) != 0)
+        return {};
+    pid_t Child = fork();
+    if (Child == 0) {
+        close(Pipe[0]);
+        std::string Text;
+        bool Returned = Work(Text);
+        bool Sent = write(Pipe[1], Text.data(), Text.size()) == static_cast<ssize_t>(Text.size());
+        _exit(Sent ? (Returned ? 0 : 1) : 2);
+    }
+    close(Pipe[1]);
+    TChildResult Result;
+    char Block[512];
+    for (ssize_t Got; (Got = read(Pipe[0], Block, sizeof Block)) > 0;)
+        Result.Text.append(Block, static_cast<std::size_t>(Got));
+    close(Pipe[0]);
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) < 2) << "the child's report";
+    Result.Returned = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+    return Result;
+}
+
 TEST_F(CheckfileFormatTest, FailedWriteKeepsTheEarlierCheckfileAndRemovesTheTemporaryFile)
 {
     const std::string Old = "; earlier checkfile\r\n" + Sum + "|kept.txt\r\n";
@@ -109,33 +144,125 @@ TEST_F(CheckfileFormatTest, FailedWriteKeepsTheEarlierCheckfileAndRemovesTheTemp
     const TMD5NodeArray Nodes(200, {Root.Path() + "/some/file.bin", SumOfA});
 
     // A file size limit makes the write itself fail, also for root.
-    int Pipe[2];
-    ASSERT_EQ(pipe(Pipe), 0);
-    pid_t Child = fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
-        close(Pipe[0]);
+    TChildResult Result = InChild([&](std::string& Error) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit Limit{1024, 1024};
         setrlimit(RLIMIT_FSIZE, &Limit);
-        std::string Error;
-        bool Written = WriteCheckfile(Root.Path(), "1", 1700000000, Nodes, Error);
-        bool Sent = write(Pipe[1], Error.data(), Error.size()) == static_cast<ssize_t>(Error.size());
-        _exit(!Written && Sent ? 0 : 1);
-    }
-    close(Pipe[1]);
-    std::string Error;
-    char Block[512];
-    for (ssize_t Got; (Got = read(Pipe[0], Block, sizeof Block)) > 0;)
-        Error.append(Block, static_cast<std::size_t>(Got));
-    close(Pipe[0]);
-    int Status = 0;
-    waitpid(Child, &Status, 0);
+        return WriteCheckfile(Root.Path(), "1", 1700000000, Nodes, Error);
+    });
 
-    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
-    EXPECT_EQ(Error, "Cannot create file \"" + CheckfilePath() + "\". File too large.");
+    EXPECT_FALSE(Result.Returned);
+    EXPECT_EQ(Result.Text, "Cannot create file \"" + CheckfilePath() + "\". File too large.");
     EXPECT_EQ(ReadBytes(CheckfilePath()), Old);
     EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{CheckFileName});
+}
+
+// The root folder's checkfile lies in the root and its records start right after the
+// root's slash; writing there is left to a real run, the paths are shown here.
+TEST_F(CheckfileFormatTest, PathsOfTheCheckfileAndItsRecordsHoldForTheRootFolder)
+{
+    struct TCase {
+        std::string Folder;
+        std::string FileName;
+        std::string Checkfile;
+        std::string Recorded;
+    };
+    const TCase Cases[] = {
+        {"/", "/etc/passwd", "/VLOOM-sums.MD5", "etc\\passwd"},
+        {"/", "/a", "/VLOOM-sums.MD5", "a"},
+        {"/media/disc", "/media/disc/docs/deep/z.bin", "/media/disc/VLOOM-sums.MD5", "docs\\deep\\z.bin"},
+        {"rel", "rel/f", "rel/VLOOM-sums.MD5", "f"},
+        {"/", "/" + std::string(MaxRelativePathLength + 5, 'p'), "/VLOOM-sums.MD5",
+         std::string(MaxRelativePathLength, 'p')},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Folder + " " + Case.FileName.substr(0, 40));
+        EXPECT_EQ(CheckfilePathIn(Case.Folder), Case.Checkfile);
+        EXPECT_EQ(RecordedPath(Case.Folder, Case.FileName), Case.Recorded);
+        // And back, as a check of that checkfile finds the file.
+        if (Case.Recorded.size() < MaxRelativePathLength) {
+            EXPECT_EQ(ListedFilePath(CheckfileFolder(Case.Checkfile), Case.Recorded), Case.FileName);
+        }
+    }
+}
+
+// A checkfile without any write permission bit is the user's evidence of how the files
+// were: it is never replaced, not even by root, who may write it anyway.
+TEST_F(CheckfileFormatTest, ProtectedCheckfileIsNotReplaced)
+{
+    const std::string Old = "; protected\r\n" + Sum + "|was.txt\r\n";
+    for (mode_t Mode : {0444, 0400, 0500, 0000}) {
+        SCOPED_TRACE(testing::Message() << std::oct << Mode);
+        WriteBytes(CheckfilePath(), Old);
+        ASSERT_EQ(chmod(CheckfilePath().c_str(), Mode), 0);
+        std::string Error;
+        EXPECT_FALSE(WriteCheckfile(Root.Path(), "1", 1700000000, {{Root.Path() + "/now.txt", SumOfAbc}}, Error));
+        EXPECT_EQ(Error, "Cannot create file \"" + CheckfilePath() + "\". Permission denied.");
+        ASSERT_EQ(chmod(CheckfilePath().c_str(), 0600), 0);
+        EXPECT_EQ(ReadBytes(CheckfilePath()), Old);
+        EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{CheckFileName});
+        std::filesystem::remove(CheckfilePath());
+    }
+}
+
+// A checkfile with a write bit that the user still may not open for writing, in a folder
+// where the user may create files: renaming over it would succeed, so only the test of
+// opening keeps it.
+TEST_F(CheckfileFormatTest, CheckfileTheUserMayNotWriteIsNotReplaced)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand the check to another user";
+    const std::string Old = "; another user's\r\n";
+    WriteBytes(CheckfilePath(), Old);
+    ASSERT_EQ(chmod(CheckfilePath().c_str(), 0644), 0);
+    ASSERT_EQ(chmod(Root.Path().c_str(), 0777), 0);
+
+    constexpr uid_t Nobody = 65534;
+    TChildResult Result = InChild([&](std::string& Error) {
+        if (setgid(Nobody) != 0 || setuid(Nobody) != 0) {
+            Error = "cannot become nobody";
+            return false;
+        }
+        return WriteCheckfile(Root.Path(), "1", 1700000000, {{Root.Path() + "/now.txt", SumOfAbc}}, Error);
+    });
+
+    EXPECT_FALSE(Result.Returned);
+    EXPECT_EQ(Result.Text, "Cannot create file \"" + CheckfilePath() + "\". Permission denied.");
+    EXPECT_EQ(ReadBytes(CheckfilePath()), Old);
+    EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{CheckFileName});
+}
+
+TEST_F(CheckfileFormatTest, ReplacedCheckfileKeepsItsModeOwnerAndGroup)
+{
+    // Against the creation mode 0666 less the umask, whatever that is.
+    const mode_t Umask = umask(022);
+    for (mode_t Mode : {0640, 0600, 0666, 0604, 0220}) {
+        SCOPED_TRACE(testing::Message() << std::oct << Mode);
+        WriteBytes(CheckfilePath(), "; earlier\r\n");
+        ASSERT_EQ(chmod(CheckfilePath().c_str(), Mode), 0);
+        std::string Error;
+        ASSERT_TRUE(WriteCheckfile(Root.Path(), "1", 1700000000, {{Root.Path() + "/now.txt", SumOfAbc}}, Error))
+            << Error;
+        struct stat Status {};
+        ASSERT_EQ(stat(CheckfilePath().c_str(), &Status), 0);
+        EXPECT_EQ(Status.st_mode & 07777, Mode);
+        ASSERT_EQ(chmod(CheckfilePath().c_str(), 0600), 0);
+        EXPECT_NE(ReadBytes(CheckfilePath()).find(SumOfAbc + std::string("|now.txt")), std::string::npos);
+    }
+    umask(Umask);
+
+    if (geteuid() != 0)
+        return; // only root may give a file to another user
+    constexpr uid_t Owner = 65534;
+    constexpr gid_t Group = 65534;
+    ASSERT_EQ(chown(CheckfilePath().c_str(), Owner, Group), 0);
+    std::string Error;
+    ASSERT_TRUE(WriteCheckfile(Root.Path(), "1", 1700000000, {{Root.Path() + "/now.txt", SumOfAbc}}, Error)) << Error;
+    struct stat Status {};
+    ASSERT_EQ(stat(CheckfilePath().c_str(), &Status), 0);
+    EXPECT_EQ(Status.st_uid, Owner);
+    EXPECT_EQ(Status.st_gid, Group);
+    EXPECT_EQ(Status.st_mode & 07777, 0600u);
 }
 
 TEST_F(CheckfileFormatTest, ReaderSkipsEveryLineThatIsNoRecord)
@@ -169,6 +296,82 @@ TEST_F(CheckfileFormatTest, ReaderSkipsEveryLineThatIsNoRecord)
         SCOPED_TRACE(Case.Name);
         EXPECT_EQ(ReadRecords(Case.Text), Case.Records);
     }
+}
+
+// What a damaged or foreign checkfile holds besides records: the lines that are counted
+// as unreadable, by number, and the records still read.
+TEST_F(CheckfileFormatTest, ReaderCountsTheLinesItCannotReadAsRecords)
+{
+    const std::string Header = "; MD5 sums generated by Veriloom version 1\r\n; Free from: x\r\n; 1/2/03\r\n";
+    auto Record = [](int Number) { return Sum + "|file" + std::to_string(Number) + ".txt"; };
+    std::string FiveRecords = Header;
+    for (int Number = 1; Number <= 5; ++Number)
+        FiveRecords += Record(Number) + "\r\n";
+    std::string ZeroAfterRecord2 = FiveRecords;
+    ZeroAfterRecord2.insert(ZeroAfterRecord2.find(Record(2)) + Record(2).size(), Nul);
+    std::string BarTurnedBrace = FiveRecords;
+    BarTurnedBrace[BarTurnedBrace.find(Record(3)) + 32] = '}'; // '|' is 0x7C, '}' 0x7D
+
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        std::vector<std::string> Records;
+        std::vector<uint64_t> UnreadableLines;
+    };
+    const TCase Cases[] = {
+        {"a sound checkfile", FiveRecords, {Record(1), Record(2), Record(3), Record(4), Record(5)}, {}},
+        {"zero byte at the end of record 2 of 5", ZeroAfterRecord2, {Record(1), Record(2)}, {6, 7, 8}},
+        {"a bar turned into a brace", BarTurnedBrace, {Record(1), Record(2), Record(4), Record(5)}, {6}},
+        {"random bytes", "\x8f\xd2\x11\x7f\xe4\r\n\xa9\x03\xc1\xb5\x1b\xfa\xee\n\x9d", {}, {1, 2, 3}},
+        {"output of a tool with two spaces between sum and name",
+         Sum + "  a.txt\n" + Sum + " *b.bin\n", {}, {1, 2}},
+        {"output in the tagged form", "MD5 (a.txt) = " + Sum + "\n", {}, {1}},
+        {"short lines and one-character junk", "x\r\n" + Sum + "|\r\n" + Sum + "\r\n", {}, {1, 2, 3}},
+        {"line numbers over CR, LF and CR LF", "a\r\nb\rc\n\n\r\n\rd\n\re", {}, {1, 2, 3, 7, 9}},
+        {"blank lines and comments are not counted", " \t \r\n\r\n;x\r\n  ;y\r\n", {}, {4}},
+        {"a zero byte mid-line leaves the start a record and counts the rest",
+         Sum + "|a" + Nul + "junk\r\n", {Sum + "|a"}, {1}},
+        {"a line broken by a zero byte counts once", "junk" + Nul + "more\r\n", {}, {1}},
+        {"after a zero byte comments and records count, blank lines not",
+         Nul + ";comment\r\n\r\n \t\r\n" + Sum + "|x\r\n" + Nul + Nul + "\n", {}, {1, 4, 5}},
+        {"a zero byte does not end a line", "a" + Nul + "b" + Nul + "c\nd", {}, {1, 2}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        WriteBytes(CheckfilePath(), Case.Text);
+        TCheckfileReader Reader;
+        std::vector<uint64_t> Reported;
+        Reader.OnUnreadableLine([&](uint64_t LineNumber) { Reported.push_back(LineNumber); });
+        std::string Error;
+        ASSERT_TRUE(Reader.Open(CheckfilePath(), Error)) << Error;
+        std::vector<std::string> Records;
+        TCheckfileRecord Read;
+        TCheckfileReader::TStep Step;
+        while ((Step = Reader.Next(Read, Error)) == TCheckfileReader::TStep::Record)
+            Records.push_back(Read.ExpectedSum + "|" + Read.RelativePath);
+        EXPECT_EQ(Step, TCheckfileReader::TStep::End);
+        EXPECT_EQ(Records, Case.Records);
+        EXPECT_EQ(Reported, Case.UnreadableLines);
+        EXPECT_EQ(Reader.UnreadableLines(), Case.UnreadableLines.size());
+    }
+}
+
+// Whatever bytes a name holds besides a line end, the written checkfile reads back whole.
+TEST_F(CheckfileFormatTest, WrittenCheckfileHasNoUnreadableLine)
+{
+    TMD5NodeArray Nodes;
+    for (const std::string Name : {"plain.txt", " spaced ", "a|b", ";semicolon", "\x1b]0;t\x07", "\xff\xfe", "\t"})
+        Nodes.push_back({Root.Path() + "/sub/" + Name, SumOfA});
+    std::string Error;
+    ASSERT_TRUE(WriteCheckfile(Root.Path(), "1", 1700000000, Nodes, Error)) << Error;
+    TCheckfileReader Reader;
+    ASSERT_TRUE(Reader.Open(CheckfilePath(), Error)) << Error;
+    TCheckfileRecord Record;
+    std::size_t Records = 0;
+    while (Reader.Next(Record, Error) == TCheckfileReader::TStep::Record)
+        ++Records;
+    EXPECT_EQ(Records, Nodes.size());
+    EXPECT_EQ(Reader.UnreadableLines(), 0u);
 }
 
 TEST_F(CheckfileFormatTest, ReaderCutsLongPathsAndReadsOnAfterHugeLines)

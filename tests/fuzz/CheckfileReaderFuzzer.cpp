@@ -1,6 +1,6 @@
-// Arbitrary bytes as a checkfile. The reader must yield exactly the records of a plain
-// reading of the same bytes, each of the record's form, and the check must report every
-// one of them once and complete.
+// Arbitrary bytes as a checkfile. The reader must yield exactly the records and count
+// exactly the unreadable lines of a plain reading of the same bytes, each record of the
+// record's form, and the check must report every record once and complete.
 #include "CheckOperation.h"
 #include "CheckfileFormat.h"
 #include "WindowLines.h"
@@ -84,9 +84,10 @@ void WriteCheckfile(const std::string& Text)
     close(Fd);
 }
 
-std::vector<std::string> ReadRecords()
+std::vector<std::string> ReadRecords(std::vector<uint64_t>& UnreadableLines)
 {
     TCheckfileReader Reader;
+    Reader.OnUnreadableLine([&](uint64_t LineNumber) { UnreadableLines.push_back(LineNumber); });
     std::string Error;
     Require(Reader.Open(Scratch.Checkfile, Error), "the checkfile opens");
     std::vector<std::string> Records;
@@ -100,6 +101,7 @@ std::vector<std::string> ReadRecords()
         Records.push_back(Record.ExpectedSum + "|" + Record.RelativePath);
     }
     Require(Step == TCheckfileReader::TStep::End, "the reading ends without failure");
+    Require(Reader.UnreadableLines() == UnreadableLines.size(), "one call per unreadable line counted");
     return Records;
 }
 
@@ -125,8 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size)
 {
     const std::string Text = CheckfileText(Data, Size);
     WriteCheckfile(Text);
-    const std::vector<std::string> Records = ReadRecords();
+    std::vector<uint64_t> UnreadableLines;
+    const std::vector<std::string> Records = ReadRecords(UnreadableLines);
     Require(Records == ReferenceRecords(Text), "the records of a plain reading");
+    Require(UnreadableLines == ReferenceUnreadableLines(Text), "the unreadable lines of a plain reading");
     Check(Records.size());
     return 0;
 }

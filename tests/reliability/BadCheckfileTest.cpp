@@ -20,10 +20,12 @@ class BadCheckfileTest : public testing::Test {
 protected:
     std::string In(const std::string& Relative) const { return Root.Path() + "/" + Relative; }
 
-    // Every record as "sum|path".
+    // Every record as "sum|path"; the numbers of the unreadable lines into UnreadableLines.
     std::vector<std::string> ReadRecords(const std::string& Path)
     {
         TCheckfileReader Reader;
+        UnreadableLines.clear();
+        Reader.OnUnreadableLine([this](uint64_t LineNumber) { UnreadableLines.push_back(LineNumber); });
         std::string Error;
         EXPECT_TRUE(Reader.Open(Path, Error)) << Error;
         std::vector<std::string> Records;
@@ -32,18 +34,23 @@ protected:
         while ((Step = Reader.Next(Record, Error)) == TCheckfileReader::TStep::Record)
             Records.push_back(Record.ExpectedSum + "|" + Record.RelativePath);
         EXPECT_EQ(Step, TCheckfileReader::TStep::End) << Error;
+        EXPECT_EQ(Reader.UnreadableLines(), UnreadableLines.size());
         return Records;
     }
 
+    // Also checks the unreadable lines against the plain reading.
     std::vector<std::string> ReadRecordsOf(const std::string& Text)
     {
         // A new file each time: ext4 flushes a file rewritten after truncation on close.
         std::filesystem::remove(In("bad.MD5"));
         WriteBytes(In("bad.MD5"), Text);
-        return ReadRecords(In("bad.MD5"));
+        std::vector<std::string> Records = ReadRecords(In("bad.MD5"));
+        EXPECT_EQ(UnreadableLines, ReferenceUnreadableLines(Text));
+        return Records;
     }
 
     TTempFolder Root;
+    std::vector<uint64_t> UnreadableLines;
 };
 
 // Lines that are nearly records, of random length around 34, ended at random.
@@ -82,6 +89,8 @@ TEST_F(BadCheckfileTest, BinaryJunkYieldsExactlyTheRecordsItHolds)
         {"every byte value", RandomBytes(Random, 1 << 20, 0)},
         {"every byte value but zero", RandomBytes(Random, 1 << 20, 1)},
         {"record-shaped lines", RecordShapedJunk(Random, 100000)},
+        {"record-shaped lines, a zero byte midway",
+         RecordShapedJunk(Random, 1000) + std::string(1, '\0') + RecordShapedJunk(Random, 1000)},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -123,7 +132,7 @@ TEST_F(BadCheckfileTest, LinesOf33And34CharactersReadAlikeWithEveryLineEndAndAcr
         {Sum + "|", {}},
         {Sum + "|x", {Sum + "|x"}},
         {Sum + "||", {Sum + "||"}},
-        {";" + Sum.substr(1) + "|x", {}},
+        {std::string(";") + Sum.substr(1) + "|x", {}},
         {Sum + "x|", {}},
     };
     const std::string Ends[] = {"\r\n", "\n", "\r", "", std::string("\0", 1) + Sum + "|hidden\r\n"};

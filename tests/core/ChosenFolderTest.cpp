@@ -1,0 +1,46 @@
+#include "ChosenFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ChosenFolderTest, FoldsRepeatedSlashesAndDropsTrailingOnesButFromTheRoot)
+{
+    struct TCase {
+        const char* Chosen;
+        const char* Folder;
+    };
+    const TCase Cases[] = {
+        {"/", "/"},          {"//", "/"},         {"///", "/"},
+        {"/a/", "/a"},       {"/a//b//", "/a/b"}, {"///a", "/a"},
+        {"a/", "a"},         {"a", "a"},          {"a//b/c///", "a/b/c"},
+        {"./", "."},         {"/a b/ c/", "/a b/ c"},
+        {"", ""},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(NormalisedFolder(Case.Chosen), Case.Folder) << '"' << Case.Chosen << '"';
+}
+
+TEST(ChosenFolderTest, JoinsAndSplitsPathsBelowAFolderWithOneSlash)
+{
+    struct TCase {
+        const char* Folder;
+        const char* Name;
+        const char* Path;
+    };
+    const TCase Cases[] = {
+        {"/", "etc", "/etc"},
+        {"/", "VLOOM-sums.MD5", "/VLOOM-sums.MD5"},
+        {"/a", "b", "/a/b"},
+        {"/a/b", "c/d", "/a/b/c/d"},
+        {"a", "b", "a/b"},
+        {".", "b", "./b"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Path);
+        EXPECT_EQ(PathInFolder(Case.Folder, Case.Name), Case.Path);
+        EXPECT_EQ(PathBelowFolder(Case.Folder, Case.Path), Case.Name);
+    }
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#include "FolderWalk.h"
+
+#include "CoreTestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records what a walk reports, as "Folder: <path>" and "File: <path>".
+class TRecordingWalk final : public TFolderWalk {
+public:
+    std::vector<std::string> Lines;
+    bool EnterFolders = true;
+
+private:
+    bool OnFolder(const std::string& Path, std::string_view) override
+    {
+        Lines.push_back("Folder: " + Path);
+        return EnterFolders;
+    }
+    void OnFile(const std::string& Path, std::string_view) override { Lines.push_back("File: " + Path); }
+    void OnUnreadableFolder(int) override {}
+    bool AfterEntry(const std::string&) override { return true; }
+};
+
+std::vector<std::string> WalkedFiles(const std::string& Folder)
+{
+    std::vector<std::string> Files;
+    ForEachWalkedFile(Folder, [&](const std::string& Path) { Files.push_back(Path); });
+    return Files;
+}
+
+class FolderWalkTest : public testing::Test {
+protected:
+    TTempFolder Root;
+};
+
+constexpr int WebLevels = 16;
+
+// The files below Path, the path met first to folder d<Level> of Web, in listing order.
+void ExpectWebFiles(const std::string& Web, int Level, const std::string& Path, std::vector<bool>& Entered,
+                    std::vector<std::string>& Files)
+{
+    if (Level == WebLevels || Entered[Level])
+        return;
+    Entered[Level] = true;
+    for (const std::string& Name : ListingOrder(Web + "/d" + std::to_string(Level)))
+        if (Name == "f")
+            Files.push_back(Path + "/f");
+        else
+            ExpectWebFiles(Web, Level + 1, Path + "/" + Name, Entered, Files);
+}
+
+// Folders d0 to d15, each with a file f and two links x and y to the next folder: a walk
+// that entered every path would list 65535 files.
+TEST_F(FolderWalkTest, WebOfLinksListsEachFolderOnce)
+{
+    const std::string Web = Root.MakeFolder("web");
+    for (int Level = 0; Level < WebLevels; ++Level) {
+        const std::string Folder = Root.MakeFolder("web/d" + std::to_string(Level));
+        Root.Make("web/d" + std::to_string(Level) + "/f", "a");
+        if (Level + 1 < WebLevels)
+            for (const char* Link : {"/x", "/y"})
+                std::filesystem::create_directory_symlink("../d" + std::to_string(Level + 1), Folder + Link);
+    }
+    Root.MakeFolder("top");
+    std::filesystem::create_directory_symlink("../web/d0", Root.Path() + "/top/start");
+
+    std::vector<bool> Entered(WebLevels, false);
+    std::vector<std::string> Expected;
+    ExpectWebFiles(Web, 0, Root.Path() + "/top/start", Entered, Expected);
+    ASSERT_EQ(Expected.size(), std::size_t{WebLevels});
+    EXPECT_EQ(WalkedFiles(Root.Path() + "/top"), Expected);
+}
+
+// A folder reached by three paths: each path gets its folder report, the files are
+// listed once, under the path met first.
+TEST_F(FolderWalkTest, FolderReachedByThreePathsIsWalkedUnderTheFirst)
+{
+    Root.Make("real/s1", "a");
+    Root.Make("real/s2", "b");
+    std::filesystem::create_directory_symlink("real", Root.Path() + "/a");
+    std::filesystem::create_directory_symlink("real", Root.Path() + "/b");
+
+    TRecordingWalk Walk;
+    Walk.Walk(Root.Path());
+    std::vector<std::string> Expected;
+    bool Walked = false;
+    for (const std::string& Name : ListingOrder(Root.Path())) {
+        Expected.push_back("Folder: " + Root.Path() + "/" + Name);
+        if (!Walked)
+            for (const std::string& File : ListingOrder(Root.Path() + "/real"))
+                Expected.push_back("File: " + Root.Path() + "/" + Name + "/" + File);
+        Walked = true;
+    }
+    EXPECT_EQ(Walk.Lines, Expected);
+}
+
+// A second walk by the same walker enters the folders again.
+TEST_F(FolderWalkTest, EachWalkStartsAfresh)
+{
+    Root.Make("sub/f", "a");
+    TRecordingWalk Walk;
+    Walk.Walk(Root.Path());
+    Walk.Walk(Root.Path());
+    const std::vector<std::string> Once = {"Folder: " + Root.Path() + "/sub", "File: " + Root.Path() + "/sub/f"};
+    std::vector<std::string> Twice = Once;
+    Twice.insert(Twice.end(), Once.begin(), Once.end());
+    EXPECT_EQ(Walk.Lines, Twice);
+}
+
+TEST_F(FolderWalkTest, LinkLoopsEnd)
+{
+    Root.Make("f", "a");
+    Root.Make("d/g", "b");
+    std::filesystem::create_directory_symlink("..", Root.Path() + "/d/up");
+    std::filesystem::create_directory_symlink(".", Root.Path() + "/d/here");
+    std::vector<std::string> Files = WalkedFiles(Root.Path());
+    std::sort(Files.begin(), Files.end());
+    EXPECT_EQ(Files, (std::vector<std::string>{Root.Path() + "/d/g", Root.Path() + "/f"}));
+}
+
+TEST_F(FolderWalkTest, KeepGoingStopsTheListingWithinOneEntry)
+{
+    for (int File = 0; File < 20; ++File) {
+        Root.Make("one/" + std::to_string(File), "a");
+        Root.Make("one/two/" + std::to_string(File), "a");
+    }
+    struct TCase {
+        const char* Name;
+        std::size_t StopAfter; // files listed when KeepGoing first says no
+    };
+    for (const TCase& Case : {TCase{"from the start", 0}, TCase{"in the first folder", 3},
+                              TCase{"in a subfolder", 25}}) {
+        SCOPED_TRACE(Case.Name);
+        std::vector<std::string> Files;
+        int AskedAfterNo = 0;
+        ForEachWalkedFile(
+            Root.Path(), [&](const std::string& Path) { Files.push_back(Path); },
+            [&] {
+                if (Files.size() < Case.StopAfter)
+                    return true;
+                ++AskedAfterNo;
+                return false;
+            });
+        // Root holds only the folder "one": a walk told no at once enters nothing.
+        EXPECT_EQ(Files.size(), Case.StopAfter);
+        EXPECT_GE(AskedAfterNo, 1);
+    }
+}
+
+// The root's entries, without entering any folder: "/etc", not "//etc".
+TEST_F(FolderWalkTest, WalkOfTheRootNamesEntriesWithOneSlash)
+{
+    TRecordingWalk Walk;
+    Walk.EnterFolders = false;
+    Walk.Walk("/");
+    ASSERT_FALSE(Walk.Lines.empty());
+    for (const std::string& Line : Walk.Lines) {
+        const std::string Path = Line.substr(Line.find(": ") + 2);
+        EXPECT_TRUE(Path.size() > 1 && Path[0] == '/' && Path[1] != '/') << Line;
+    }
+}
+
+} // namespace
