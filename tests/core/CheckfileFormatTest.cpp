@@ -1,6 +1,9 @@
 #include "CheckfileFormat.h"
 
+#include "ChildProcess.h"
 #include "CoreTestSupport.h"
+#include "HeldLock.h"
+#include "TestFiles.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -10,7 +13,6 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -109,30 +111,18 @@ TEST_F(CheckfileFormatTest, FailedWriteKeepsTheEarlierCheckfileAndRemovesTheTemp
     const TMD5NodeArray Nodes(200, {Root.Path() + "/some/file.bin", SumOfA});
 
     // A file size limit makes the write itself fail, also for root.
-    int Pipe[2];
-    ASSERT_EQ(pipe(Pipe), 0);
-    pid_t Child = fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
-        close(Pipe[0]);
+    TChildProcess Child([&] {
         signal(SIGXFSZ, SIG_IGN);
         rlimit Limit{1024, 1024};
         setrlimit(RLIMIT_FSIZE, &Limit);
         std::string Error;
         bool Written = WriteCheckfile(Root.Path(), "1", 1700000000, Nodes, Error);
-        bool Sent = write(Pipe[1], Error.data(), Error.size()) == static_cast<ssize_t>(Error.size());
-        _exit(!Written && Sent ? 0 : 1);
-    }
-    close(Pipe[1]);
-    std::string Error;
-    char Block[512];
-    for (ssize_t Got; (Got = read(Pipe[0], Block, sizeof Block)) > 0;)
-        Error.append(Block, static_cast<std::size_t>(Got));
-    close(Pipe[0]);
-    int Status = 0;
-    waitpid(Child, &Status, 0);
+        bool Sent = WriteOutput(Error);
+        return !Written && Sent ? 0 : 1;
+    });
+    const std::string Error = Child.ReadOutput();
 
-    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    EXPECT_EQ(Child.Wait(), 0);
     EXPECT_EQ(Error, "Cannot create file \"" + CheckfilePath() + "\". File too large.");
     EXPECT_EQ(ReadBytes(CheckfilePath()), Old);
     EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{CheckFileName});

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "CryptoAPI.h"
-#include "HashTestSupport.h"
+#include "TestFiles.h"
 
 namespace {
 

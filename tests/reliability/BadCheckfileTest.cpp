@@ -5,6 +5,7 @@
 #include "CoreTestSupport.h"
 #include "ReferenceRecords.h"
 #include "ReliabilitySupport.h"
+#include "TestFiles.h"
 
 #include <algorithm>
 #include <filesystem>
