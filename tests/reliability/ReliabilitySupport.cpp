@@ -43,15 +43,15 @@ long PeakResidentKiB()
 void TActingView::AddLine(const std::string& Line)
 {
     Lines.push_back(Line);
-    if (State == TState::Waiting && ActAfter(Line))
-        State = TState::Armed;
+    if (FState == TState::Waiting && ActAfter(Line))
+        FState = TState::Armed;
 }
 
 void TActingView::ProcessEvents()
 {
-    if (State != TState::Armed)
+    if (FState != TState::Armed)
         return;
-    State = TState::Done;
+    FState = TState::Done;
     Act();
 }
 

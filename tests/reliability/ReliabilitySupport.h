@@ -36,7 +36,7 @@ public:
 
 private:
     enum class TState { Waiting, Armed, Done };
-    TState State = TState::Waiting;
+    TState FState = TState::Waiting;
 };
 
 struct TChildOutcome {
