@@ -30,18 +30,11 @@ protected:
 
     std::string CheckfilePath() const { return Root.Path() + "/" + CheckFileName; }
 
-    // Every record as "sum|path".
+    // Every record of Text as a checkfile, as "sum|path".
     std::vector<std::string> ReadRecords(const std::string& Text)
     {
         WriteBytes(CheckfilePath(), Text);
-        TCheckfileReader Reader;
-        std::string Error;
-        EXPECT_TRUE(Reader.Open(CheckfilePath(), Error)) << Error;
-        std::vector<std::string> Records;
-        TCheckfileRecord Record;
-        while (Reader.Next(Record, Error) == TCheckfileReader::TStep::Record)
-            Records.push_back(Record.ExpectedSum + "|" + Record.RelativePath);
-        return Records;
+        return RecordsIn(CheckfilePath());
     }
 
     TTempFolder Root;

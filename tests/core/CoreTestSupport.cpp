@@ -1,6 +1,25 @@
 #include "CoreTestSupport.h"
 
+#include "CheckfileFormat.h"
 #include "TestFiles.h"
+
+#include <stdexcept>
+
+std::vector<std::string> RecordsIn(const std::string& Checkfile)
+{
+    TCheckfileReader Reader;
+    std::string Error;
+    if (!Reader.Open(Checkfile, Error))
+        throw std::runtime_error(Error);
+    std::vector<std::string> Records;
+    TCheckfileRecord Record;
+    TCheckfileReader::TStep Step;
+    while ((Step = Reader.Next(Record, Error)) == TCheckfileReader::TStep::Record)
+        Records.push_back(Record.ExpectedSum + "|" + Record.RelativePath);
+    if (Step != TCheckfileReader::TStep::End)
+        throw std::runtime_error("reading " + Checkfile + " failed: " + Error);
+    return Records;
+}
 
 TWalkExpectation InListingOrder(const std::string& Folder, const std::map<std::string, TWalkExpectation>& Entries)
 {

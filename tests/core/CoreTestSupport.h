@@ -35,6 +35,10 @@ private:
     bool Abort = false;
 };
 
+// Every record of a checkfile as "sum|path", in file order; throws when the checkfile
+// cannot be opened or its reading fails before the end.
+std::vector<std::string> RecordsIn(const std::string& Checkfile);
+
 // What a walk shows and records for part of a tree.
 struct TWalkExpectation {
     std::vector<std::string> Lines;

@@ -21,27 +21,12 @@ class BadCheckfileTest : public testing::Test {
 protected:
     std::string In(const std::string& Relative) const { return Root.Path() + "/" + Relative; }
 
-    // Every record as "sum|path".
-    std::vector<std::string> ReadRecords(const std::string& Path)
-    {
-        TCheckfileReader Reader;
-        std::string Error;
-        EXPECT_TRUE(Reader.Open(Path, Error)) << Error;
-        std::vector<std::string> Records;
-        TCheckfileRecord Record;
-        TCheckfileReader::TStep Step;
-        while ((Step = Reader.Next(Record, Error)) == TCheckfileReader::TStep::Record)
-            Records.push_back(Record.ExpectedSum + "|" + Record.RelativePath);
-        EXPECT_EQ(Step, TCheckfileReader::TStep::End) << Error;
-        return Records;
-    }
-
     std::vector<std::string> ReadRecordsOf(const std::string& Text)
     {
         // A new file each time: ext4 flushes a file rewritten after truncation on close.
         std::filesystem::remove(In("bad.MD5"));
         WriteBytes(In("bad.MD5"), Text);
-        return ReadRecords(In("bad.MD5"));
+        return RecordsIn(In("bad.MD5"));
     }
 
     TTempFolder Root;

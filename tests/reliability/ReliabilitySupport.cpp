@@ -1,6 +1,5 @@
 #include "ReliabilitySupport.h"
 
-#include "CheckfileFormat.h"
 #include "ChildProcess.h"
 
 #include <algorithm>
@@ -126,19 +125,6 @@ void RemoveTreeAt(int Parent, const std::string& Name)
 void RemoveTree(const std::string& Path)
 {
     RemoveTreeAt(AT_FDCWD, Path);
-}
-
-std::vector<std::string> RecordsIn(const std::string& Checkfile)
-{
-    TCheckfileReader Reader;
-    std::string Error;
-    if (!Reader.Open(Checkfile, Error))
-        throw std::runtime_error(Error);
-    std::vector<std::string> Records;
-    TCheckfileRecord Record;
-    while (Reader.Next(Record, Error) == TCheckfileReader::TStep::Record)
-        Records.push_back(Record.ExpectedSum + "|" + Record.RelativePath);
-    return Records;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> Texts)
