@@ -8,7 +8,7 @@
 // insertion and a repaint per entry. Flush shows whatever is still held.
 #pragma once
 
-#include "core/WindowLines.h"
+#include "WindowLines.h"
 
 #include <QElapsedTimer>
 

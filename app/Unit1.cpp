@@ -5,9 +5,9 @@
 #include "IdleStatusText.h"
 #include "LocalText.h"
 #include "VersionInfo.h"
-#include "core/CheckfileFormat.h"
-#include "core/CheckOperation.h"
-#include "core/MakeOperation.h"
+#include "CheckfileFormat.h"
+#include "CheckOperation.h"
+#include "MakeOperation.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>

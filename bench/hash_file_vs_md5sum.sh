@@ -28,32 +28,21 @@ if [ ! -f "$file" ]; then
 fi
 cat "$file" >/dev/null
 
-times="$(mktemp -d)"
-trap 'rm -rf "$times"' EXIT
+timing_dir="$(mktemp -d)"
+trap 'rm -rf "$timing_dir"' EXIT
+. bench/timing.sh
 
-# The CPU time in nanoseconds of the shell's finished children, from the output of
-# `times` (which must run in this shell itself, not in a subshell).
-cpu_ns() {
-  awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%.0f\n", (u[1] * 60 + u[2] + s[1] * 60 + s[2]) * 1e9 }' "$1"
-}
-
-# Runs one tool over the file, checks its digest and adds its wall-clock and CPU times
-# in nanoseconds to $times/$1.
+# Runs one tool over the file, times it and checks its digest.
 run() {
   name="$1"
   shift
-  times >"$times/cpu.start"
-  start="$(date +%s%N)"
-  sum="$("$@" <"$file" | grep -o '[0-9a-f]\{32\}' | head -n 1)"
-  end="$(date +%s%N)"
-  times >"$times/cpu.end"
+  timed "$name" "$@" <"$file" >"$timing_dir/out"
+  sum="$(grep -o '[0-9a-f]\{32\}' "$timing_dir/out" | head -n 1)"
   if [ -z "${expected:-}" ]; then expected="$sum"; fi
   if [ "$sum" != "$expected" ]; then
     echo "$name gave $sum, expected $expected" >&2
     exit 1
   fi
-  echo "$((end - start))" >>"$times/$name.wall"
-  echo "$(($(cpu_ns "$times/cpu.end") - $(cpu_ns "$times/cpu.start")))" >>"$times/$name.cpu"
 }
 
 i=0
@@ -64,19 +53,16 @@ while [ "$i" -lt "$rounds" ]; do
   i=$((i + 1))
 done
 
-median() {
-  sort -n "$times/$1" | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
-}
 size="$(stat -c %s "$file")"
 
 echo "median of $rounds rounds over $size bytes (digest $expected)"
 echo "             wall      CPU   MB/s by wall"
 for tool in HashFile md5sum openssl; do
-  awk -v t="$tool" -v w="$(median "$tool.wall")" -v c="$(median "$tool.cpu")" -v s="$size" \
-    'BEGIN { printf "  %-9s %6.3f s  %6.3f s  %6.0f\n", t, w / 1e9, c / 1e9, s / w * 1e3 }'
+  awk -v t="$tool" -v w="$(median_seconds "$tool" wall)" -v c="$(median_seconds "$tool" cpu)" -v s="$size" \
+    'BEGIN { printf "  %-9s %6.3f s  %6.3f s  %6.0f\n", t, w, c, s / w / 1e6 }'
 done
 for other in md5sum openssl; do
-  awk -v o="$other" -v hw="$(median HashFile.wall)" -v hc="$(median HashFile.cpu)" \
-    -v ow="$(median "$other.wall")" -v oc="$(median "$other.cpu")" \
+  awk -v o="$other" -v hw="$(median_seconds HashFile wall)" -v hc="$(median_seconds HashFile cpu)" \
+    -v ow="$(median_seconds "$other" wall)" -v oc="$(median_seconds "$other" cpu)" \
     'BEGIN { printf "HashFile / %-8s wall %.3f  CPU %.3f\n", o ":", hw / ow, hc / oc }'
 done

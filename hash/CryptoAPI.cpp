@@ -8,8 +8,8 @@
 
 namespace {
 
-// HashFilePart reads the classic 4096-byte blocks. Whole files go in larger ones: at
-// 4096 bytes the system calls alone cost a fifth of MD5's time.
+// HashFilePart reads its range in page-sized blocks of 4096 bytes. Whole files go in
+// larger ones: at 4096 bytes the system calls alone cost a fifth of MD5's time.
 constexpr size_t PartBlockSize = 4096;
 constexpr size_t WholeFileBlockSize = 32 * 1024;
 constexpr uint64_t ProgressInterval = 64 * 1024;

@@ -33,37 +33,15 @@ mkdir -p "$data/big"
 make_tree "$data/tree20k" 20000 131072
 make_tree "$data/tree100k" 100000 16384
 
-times="$(mktemp -d)"
-trap 'rm -rf "$times"' EXIT
+timing_dir="$(mktemp -d)"
+trap 'rm -rf "$timing_dir"' EXIT
+. bench/timing.sh
 
-# The CPU time (user + system) in nanoseconds of this shell's finished children, from
-# the output of `times`, which must run in the shell that ran them.
-cpu_ns() {
-  awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%.0f\n", (u[1] * 60 + u[2] + s[1] * 60 + s[2]) * 1e9 }' "$1"
-}
-
-median() {
-  sort -n "$1" | awk '{ t[NR] = $1 } END { printf "%.3f", ((NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2) / 1e9 }'
-}
-
-# Runs a command ROUNDS times after one untimed warm-up run; prints the median
-# wall-clock and CPU seconds.
-median_time() {
+# Runs a command once untimed, then ROUNDS times; prints the median wall-clock and CPU
+# seconds.
+measure() {
   "$@" >/dev/null
-  : >"$times/wall"
-  : >"$times/cpu"
-  i=0
-  while [ "$i" -lt "$rounds" ]; do
-    times >"$times/cpu.start"
-    start="$(date +%s%N)"
-    "$@" >/dev/null
-    end="$(date +%s%N)"
-    times >"$times/cpu.end"
-    echo "$((end - start))" >>"$times/wall"
-    echo "$(($(cpu_ns "$times/cpu.end") - $(cpu_ns "$times/cpu.start")))" >>"$times/cpu"
-    i=$((i + 1))
-  done
-  echo "$(median "$times/wall") $(median "$times/cpu")"
+  median_time "$rounds" "$@"
 }
 
 # The tools over a tree; vloom's own checkfile is removed after each make so that the
@@ -82,24 +60,24 @@ echo "| workload   | tool                      | wall s  | CPU s   | ratio |"
 echo "|------------|---------------------------|---------|---------|-------|"
 
 file="$data/big/1GiB.bin"
-v="$(median_time "$vloom" hash "$file")"
+v="$(measure "$vloom" hash "$file")"
 row "1 GiB file" "vloom hash" "$v" "$v"
-row "1 GiB file" "md5sum" "$(median_time md5sum "$file")" "$v"
-row "1 GiB file" "vloom make (folder of it)" "$(median_time vloom_make "$data/big")" "$v"
+row "1 GiB file" "md5sum" "$(measure md5sum "$file")" "$v"
+row "1 GiB file" "vloom make (folder of it)" "$(measure vloom_make "$data/big")" "$v"
 
 for tree in tree20k tree100k; do
   folder="$data/$tree"
-  v="$(median_time vloom_make "$folder")"
+  v="$(measure vloom_make "$folder")"
   row "$tree" "vloom make" "$v" "$v"
-  row "$tree" "find | xargs md5sum" "$(median_time xargs_md5sum "$folder")" "$v"
-  row "$tree" "find | xargs -P2 md5sum" "$(median_time xargs_md5sum_p2 "$folder")" "$v"
-  row "$tree" "md5deep -r" "$(median_time md5deep -r "$folder")" "$v"
-  row "$tree" "rhash -r --md5" "$(median_time rhash -r --md5 "$folder")" "$v"
+  row "$tree" "find | xargs md5sum" "$(measure xargs_md5sum "$folder")" "$v"
+  row "$tree" "find | xargs -P2 md5sum" "$(measure xargs_md5sum_p2 "$folder")" "$v"
+  row "$tree" "md5deep -r" "$(measure md5deep -r "$folder")" "$v"
+  row "$tree" "rhash -r --md5" "$(measure rhash -r --md5 "$folder")" "$v"
 
   "$vloom" make "$folder" >/dev/null
-  (cd "$folder" && find . -type f ! -name .complete ! -name VLOOM-sums.MD5 -print0 | xargs -0 md5sum) >"$times/$tree.md5"
-  v="$(median_time "$vloom" check "$folder/VLOOM-sums.MD5")"
+  (cd "$folder" && find . -type f ! -name .complete ! -name VLOOM-sums.MD5 -print0 | xargs -0 md5sum) >"$timing_dir/$tree.md5"
+  v="$(measure "$vloom" check "$folder/VLOOM-sums.MD5")"
   row "$tree" "vloom check" "$v" "$v"
-  row "$tree" "md5sum -c" "$(median_time md5sum_check "$folder" "$times/$tree.md5")" "$v"
+  row "$tree" "md5sum -c" "$(measure md5sum_check "$folder" "$timing_dir/$tree.md5")" "$v"
   rm -f "$folder/VLOOM-sums.MD5"
 done

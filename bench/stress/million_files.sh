@@ -1,7 +1,7 @@
 #!/bin/sh
 # Stress run: makes and checks a checkfile for a tree of a million tiny files with vloom
 # (which drives the same core as the window), and, for a ratio, md5sum over the same
-# files. Prints each run's wall-clock time and peak memory (from /usr/bin/time -v).
+# files. Prints each run's wall-clock and CPU time and its peak memory.
 #
 # Usage: sh bench/stress/million_files.sh [FILES]
 #   FILES       files in the tree, default 1000000, in folders of 1000
@@ -47,20 +47,19 @@ awk -v files="$files" -v per_folder="$per_folder" -v tree="$tree" 'BEGIN {
 }'
 echo "made $files files in $(($(date +%s) - start)) s"
 
-# Runs a command under /usr/bin/time -v and prints its time and peak memory; the
-# command's own output goes to $work/NAME.out.
+timing_dir="$work"
+. bench/timing.sh
+
+# Runs a command once and prints its wall-clock and CPU seconds, its peak memory (from
+# /usr/bin/time) and its exit status; the command's own output goes to $work/NAME.out.
 measure() {
   name="$1"
   shift
   status=0
-  /usr/bin/time -v -o "$work/$name.time" "$@" >"$work/$name.out" 2>&1 || status=$?
-  awk -v name="$name" -v status="$status" '
-    /Elapsed \(wall clock\)/ { wall = $NF }
-    /Maximum resident set size/ { rss = $NF }
-    /User time/ { user = $NF }
-    /System time/ { sys = $NF }
-    END { printf "%-22s wall %9s  user %8s s  sys %8s s  peak RSS %8.1f MiB  exit %s\n", name, wall, user, sys, rss / 1024, status }
-  ' "$work/$name.time"
+  timed "$name" /usr/bin/time -f %M -o "$work/$name.peak" "$@" >"$work/$name.out" 2>&1 || status=$?
+  printf "%-22s wall %8s s  CPU %8s s  peak RSS %8.1f MiB  exit %s\n" "$name" \
+    "$(median_seconds "$name" wall)" "$(median_seconds "$name" cpu)" \
+    "$(awk 'END { print $1 / 1024 }' "$work/$name.peak")" "$status"
 }
 
 measure "vloom make -j1" "$vloom" make --jobs 1 --quiet "$tree"

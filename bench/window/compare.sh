@@ -11,7 +11,8 @@
 #   ROUNDS     timed runs of each tool, default 3; the median counts
 #   BUILD_DIR  build folder, default build
 #   TMPDIR     where the trees are made and removed again (about 700 MB)
-# A ratio is the window's median wall-clock time over md5sum's: below 1, the window is faster.
+# Medians of wall-clock and CPU (user + system) time; a ratio is the window's median
+# wall-clock time over md5sum's: below 1, the window is faster.
 set -eu
 cd "$(dirname "$0")/../.."
 rounds="${1:-3}"
@@ -37,23 +38,17 @@ md5sum_list() { # checkfile
   sed -n 's/^\([0-9a-f]\{32\}\)|\(.*\)\r$/\1  \2/p' "$1" | tr '\\' '/'
 }
 
-# Runs a command once untimed, then ROUNDS times; prints the median seconds and the
-# window's largest peak resident size in MB ("-" for the other tools).
+timing_dir="$work"
+. bench/timing.sh
+
+# Runs a command once untimed, then ROUNDS times; prints the median wall-clock and CPU
+# seconds and the window's largest peak resident size in MB ("-" for the other tools).
 measure() {
   "$@" >/dev/null
-  : >"$work/runs"
   : >"$work/peaks"
-  i=0
-  while [ "$i" -lt "$rounds" ]; do
-    start="$(date +%s%N)"
-    "$@" >/dev/null
-    end="$(date +%s%N)"
-    echo "$((end - start))" >>"$work/runs"
-    i=$((i + 1))
-  done
-  median="$(sort -n "$work/runs" | awk '{ t[NR] = $1 } END { printf "%.3f", ((NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2) / 1e9 }')"
+  medians="$(median_time "$rounds" "$@")"
   peak="$(sort -n "$work/peaks" | awk 'END { if (NR) printf "%.0f", $1 / 1024; else printf "-" }')"
-  echo "$median $peak"
+  echo "$medians $peak"
 }
 
 window() { /usr/bin/time -f "%M" -a -o "$work/peaks" "$driver" "$@"; }
@@ -64,12 +59,12 @@ md5sum_check() { (cd "$1" && md5sum -c "$2"); }
 
 row() { # workload window-measure md5sum-measure md5sum-tool
   set -- "$1" $2 $3 "$4"
-  awk -v w="$1" -v s="$2" -v p="$3" -v m="$4" -v t="$6" 'BEGIN {
-    printf "| %-9s | %-20s | %8.3f | %8.3f | %5.2f | %7s |\n", w, t, m, s, s / m, p }'
+  awk -v w="$1" -v s="$2" -v sc="$3" -v p="$4" -v m="$5" -v mc="$6" -v t="$8" 'BEGIN {
+    printf "| %-9s | %-20s | %8.3f | %8.3f | %8.3f | %8.3f | %5.2f | %7s |\n", w, t, m, mc, s, sc, s / m, p }'
 }
 
-echo "| workload  | compared with        | md5sum s | window s | ratio | peak MB |"
-echo "|-----------|----------------------|----------|----------|-------|---------|"
+echo "| workload  | compared with        | md5sum s |    CPU s | window s |    CPU s | ratio | peak MB |"
+echo "|-----------|----------------------|----------|----------|----------|----------|-------|---------|"
 for tree in tree20k:20000:65536 tree100k:100000:256; do
   name="${tree%%:*}"
   rest="${tree#*:}"

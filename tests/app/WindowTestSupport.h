@@ -3,16 +3,17 @@
 #pragma once
 
 #include "TLineView.h"
+#include "TestFiles.h"
 #include "Unit1.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QDir>
 #include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QTest>
 
-#include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <functional>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -59,21 +60,26 @@ inline QStringList UsableButtons(const TForm1& Form)
     return Usable;
 }
 
-// Paths are the file system's bytes, so that names need not be valid text.
+// The byte-file helpers for QByteArray paths and contents, which are the file system's
+// bytes, so that names need not be valid text.
 inline bool WriteFile(const QByteArray& Path, const QByteArray& Content)
 {
-    QDir().mkpath(QFile::decodeName(Path.left(Path.lastIndexOf('/'))));
-    std::FILE* File = std::fopen(Path.constData(), "wb");
-    if (File == nullptr)
+    try {
+        std::filesystem::create_directories(std::filesystem::path(Path.toStdString()).parent_path());
+        WriteBytes(Path.toStdString(), Content.toStdString());
+        return true;
+    } catch (const std::exception&) {
         return false;
-    const bool Written = std::fwrite(Content.constData(), 1, Content.size(), File) == std::size_t(Content.size());
-    return std::fclose(File) == 0 && Written;
+    }
 }
 
 inline QByteArray ReadFile(const QByteArray& Path)
 {
-    QFile File(QFile::decodeName(Path));
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("(unreadable)");
+    try {
+        return QByteArray::fromStdString(ReadBytes(Path.toStdString()));
+    } catch (const std::exception&) {
+        return "(unreadable)";
+    }
 }
 
 // Calls OnOpen from the event loop once something has opened Path: the first time an

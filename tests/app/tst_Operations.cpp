@@ -5,6 +5,7 @@
 #include "Unit1.h"
 #include "WindowTestSupport.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSignalSpy>

@@ -2,6 +2,7 @@
 #include "ChecksumLists.h"
 #include "ChildProcess.h"
 #include "CoreTestSupport.h"
+#include "TestFiles.h"
 #include "CryptoAPI.h"
 #include "Vloom.h"
 
@@ -27,9 +28,9 @@ protected:
         }
     }
 
-    TChildRun Run(std::vector<std::string> Command, const std::string& Input = "")
+    TProgramRun Run(std::vector<std::string> Command, const std::string& Input = "")
     {
-        return RunChild(Command, Files.Path(), Input, Scratch.Path());
+        return RunProgram(Command, Files.Path(), Input);
     }
 
     std::vector<std::string> Command(std::vector<std::string> Start) const
@@ -40,19 +41,18 @@ protected:
     }
 
     TTempFolder Files;
-    TTempFolder Scratch;
     std::map<std::string, std::string> Sums;
 };
 
 TEST_F(HashRoundTripTest, WritesWhatMd5sumWritesAndMd5sumChecksIt)
 {
-    const TChildRun Hashed = Run(Command({VLOOM_PROGRAM, "hash"}));
+    const TProgramRun Hashed = Run(Command({VLOOM_PROGRAM, "hash"}));
     ASSERT_EQ(Hashed.Status, 0) << Hashed.Err;
-    const TChildRun Reference = Run(Command({"md5sum"}));
+    const TProgramRun Reference = Run(Command({"md5sum"}));
     ASSERT_EQ(Reference.Status, 0) << Reference.Err;
     EXPECT_EQ(Hashed.Out, Reference.Out);
 
-    const TChildRun Checked = Run({"md5sum", "-c", "--strict", "-"}, Hashed.Out);
+    const TProgramRun Checked = Run({"md5sum", "-c", "--strict", "-"}, Hashed.Out);
     EXPECT_EQ(Checked.Status, 0) << Checked.Out << Checked.Err;
     EXPECT_EQ(Checked.Err, "");
 
@@ -64,7 +64,7 @@ TEST_F(HashRoundTripTest, ReadsBackWhatMd5sumWrites)
 {
     for (const auto& [Options, Format] : {std::pair(std::vector<std::string>{"md5sum"}, TListFormat::Md5sum),
                                           std::pair(std::vector<std::string>{"md5sum", "--tag"}, TListFormat::Bsd)}) {
-        const TChildRun Listed = Run(Command(Options));
+        const TProgramRun Listed = Run(Command(Options));
         ASSERT_EQ(Listed.Status, 0) << Listed.Err;
         std::map<std::string, std::string> Read;
         std::istringstream Lines(Listed.Out);
@@ -82,7 +82,7 @@ TEST_F(HashRoundTripTest, ReadsBackWhatMd5sumWrites)
 TEST_F(HashRoundTripTest, HashesStandardInputUnderTheNameDash)
 {
     Files.Make("-", "a");
-    const TChildRun Hashed = Run({VLOOM_PROGRAM, "hash", "-", "./-"}, "abc");
+    const TProgramRun Hashed = Run({VLOOM_PROGRAM, "hash", "-", "./-"}, "abc");
     EXPECT_EQ(Hashed.Status, 0) << Hashed.Err;
     EXPECT_EQ(Hashed.Out, std::string(SumOfAbc) + "  -\n" + SumOfA + "  ./-\n");
 }

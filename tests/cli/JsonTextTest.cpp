@@ -3,6 +3,7 @@
 
 #include "ChildProcess.h"
 #include "CoreTestSupport.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -89,7 +90,7 @@ TEST(JsonTextTest, ReadsBackAsTheSameBytesAndNumbers)
                     std::to_string(UINT64_MAX - Index) + ", \"checkfile\": \"-\"}\n";
     }
     TTempFolder Scratch;
-    const TChildRun Read = RunChild({"/usr/bin/python3", "-c", Reader}, Scratch.Path(), Lines, Scratch.Path());
+    const TProgramRun Read = RunProgram({"/usr/bin/python3", "-c", Reader}, Scratch.Path(), Lines);
     ASSERT_EQ(Read.Status, 0) << Read.Err;
     EXPECT_EQ(Read.Out, Expected);
 }

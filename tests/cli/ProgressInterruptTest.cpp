@@ -2,6 +2,7 @@
 // the program back.
 #include "CheckfileFormat.h"
 #include "CoreTestSupport.h"
+#include "TestFiles.h"
 #include "ProgressMeter.h"
 
 #include <chrono>

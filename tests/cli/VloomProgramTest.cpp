@@ -1,84 +1,18 @@
 // The built program in its own process: exit statuses and real signals.
 #include "CheckfileFormat.h"
-#include "CoreTestSupport.h"
+#include "ChildProcess.h"
+#include "TestFiles.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-class TProgram {
-public:
-    explicit TProgram(const std::vector<std::string>& Arguments)
-    {
-        int OutPipe[2];
-        int ErrPipe[2];
-        if (pipe(OutPipe) != 0 || pipe(ErrPipe) != 0)
-            throw std::runtime_error("pipe failed");
-        Pid = fork();
-        if (Pid < 0)
-            throw std::runtime_error("fork failed");
-        if (Pid == 0) {
-            dup2(OutPipe[1], STDOUT_FILENO);
-            dup2(ErrPipe[1], STDERR_FILENO);
-            std::vector<char*> Argv{const_cast<char*>(VLOOM_PROGRAM)};
-            for (const std::string& Argument : Arguments)
-                Argv.push_back(const_cast<char*>(Argument.c_str()));
-            Argv.push_back(nullptr);
-            execv(VLOOM_PROGRAM, Argv.data());
-            _exit(127);
-        }
-        close(OutPipe[1]);
-        close(ErrPipe[1]);
-        Out = OutPipe[0];
-        Err = ErrPipe[0];
-    }
-
-    ~TProgram()
-    {
-        close(Out);
-        close(Err);
-        if (Pid > 0)
-            Wait();
-    }
-
-    // Waits until the program has written something, so that it runs its operation.
-    std::string FirstOutput()
-    {
-        char Byte = 0;
-        return read(Out, &Byte, 1) == 1 ? std::string(1, Byte) : std::string();
-    }
-
-    void Signal(int Number) const { kill(Pid, Number); }
-
-    std::string RestOfOutput() { return ReadAll(Out); }
-    std::string Errors() { return ReadAll(Err); }
-
-    // The exit status, or minus the number of the signal that ended the program.
-    int Wait()
-    {
-        int Status = 0;
-        waitpid(Pid, &Status, 0);
-        Pid = -1;
-        return WIFEXITED(Status) ? WEXITSTATUS(Status) : -WTERMSIG(Status);
-    }
-
-private:
-    static std::string ReadAll(int Fd)
-    {
-        std::string Text;
-        char Buffer[65536];
-        for (ssize_t Got; (Got = read(Fd, Buffer, sizeof Buffer)) > 0;)
-            Text.append(Buffer, static_cast<std::size_t>(Got));
-        return Text;
-    }
-
-    pid_t Pid = -1;
-    int Out = -1;
-    int Err = -1;
-};
+// vloom with Arguments in a process of its own.
+TChildProcess StartVloom(const std::vector<std::string>& Arguments)
+{
+    return TChildProcess([&] { return ExecProgram(VLOOM_PROGRAM, Arguments); });
+}
 
 struct TFinished {
     int Status;
@@ -88,9 +22,9 @@ struct TFinished {
 
 TFinished RunProgram(const std::vector<std::string>& Arguments)
 {
-    TProgram Program(Arguments);
-    std::string Out = Program.RestOfOutput();
-    std::string Err = Program.Errors();
+    TChildProcess Program = StartVloom(Arguments);
+    std::string Out = Program.ReadOutput();
+    std::string Err = Program.ReadErrors();
     return {Program.Wait(), Out, Err};
 }
 
@@ -132,11 +66,12 @@ TEST_P(StopSignalTest, DuringMakeLeavesNoFileBehind)
     WriteBytes(Checkfile, "old checkfile");
     const std::vector<std::string> Before = ListingOrder(Root.Path());
 
-    TProgram Program({"make", Root.Path()});
-    const std::string Out = Program.FirstOutput();
+    TChildProcess Program = StartVloom({"make", Root.Path()});
+    // Waits until the program has written something, so that it runs its operation.
+    const std::string Out = Program.ReadSomeOutput();
     ASSERT_FALSE(Out.empty());
     Program.Signal(GetParam());
-    const std::string Rest = Program.RestOfOutput();
+    const std::string Rest = Program.ReadOutput();
 
     EXPECT_EQ(Program.Wait(), 128 + GetParam());
     // Only Ctrl-C is the user's doing; the other signals are named. Either is told once.

@@ -1,9 +1,11 @@
 #include "Vloom.h"
 
 #include "CheckOperation.h"
-#include "CoreTestSupport.h"
 #include "MakeOperation.h"
 #include "VersionInfo.h"
+#include "CoreTestSupport.h"
+#include "HeldLock.h"
+#include "TestFiles.h"
 
 #include <csignal>
 #include <cstring>

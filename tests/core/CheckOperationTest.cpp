@@ -1,7 +1,9 @@
 #include "CheckOperation.h"
 
-#include "CoreTestSupport.h"
 #include "MakeOperation.h"
+#include "CoreTestSupport.h"
+#include "HeldLock.h"
+#include "TestFiles.h"
 
 #include <algorithm>
 #include <filesystem>

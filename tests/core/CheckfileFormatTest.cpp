@@ -1,6 +1,9 @@
 #include "CheckfileFormat.h"
 
+#include "ChildProcess.h"
 #include "CoreTestSupport.h"
+#include "HeldLock.h"
+#include "TestFiles.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -12,7 +15,6 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -30,18 +32,11 @@ protected:
 
     std::string CheckfilePath() const { return Root.Path() + "/" + CheckFileName; }
 
-    // Every record as "sum|path".
+    // Every record of Text as a checkfile, as "sum|path".
     std::vector<std::string> ReadRecords(const std::string& Text)
     {
         WriteBytes(CheckfilePath(), Text);
-        TCheckfileReader Reader;
-        std::string Error;
-        EXPECT_TRUE(Reader.Open(CheckfilePath(), Error)) << Error;
-        std::vector<std::string> Records;
-        TCheckfileRecord Record;
-        while (Reader.Next(Record, Error) == TCheckfileReader::TStep::Record)
-            Records.push_back(Record.ExpectedSum + "|" + Record.RelativePath);
-        return Records;
+        return RecordsIn(CheckfilePath());
     }
 
     TTempFolder Root;
@@ -113,27 +108,16 @@ struct TChildResult {
 
 TChildResult InChild(const std::function<bool(std::string& Text)>& Work)
 {
-    int Pipe[2];
-    if (pipe(Pipe) != 0)
-        return {};
-    pid_t Child = fork();
-    if (Child == 0) {
-        close(Pipe[0]);
+    TChildProcess Child([&Work] {
         std::string Text;
-        bool Returned = Work(Text);
-        bool Sent = write(Pipe[1], Text.data(), Text.size()) == static_cast<ssize_t>(Text.size());
-        _exit(Sent ? (Returned ? 0 : 1) : 2);
-    }
-    close(Pipe[1]);
+        const bool Returned = Work(Text);
+        return WriteOutput(Text) ? (Returned ? 0 : 1) : 2;
+    });
     TChildResult Result;
-    char Block[512];
-    for (ssize_t Got; (Got = read(Pipe[0], Block, sizeof Block)) > 0;)
-        Result.Text.append(Block, static_cast<std::size_t>(Got));
-    close(Pipe[0]);
-    int Status = 0;
-    waitpid(Child, &Status, 0);
-    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) < 2) << "the child's report";
-    Result.Returned = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+    Result.Text = Child.ReadOutput();
+    const int Status = Child.Wait();
+    EXPECT_TRUE(Status == 0 || Status == 1) << "the child's report";
+    Result.Returned = Status == 0;
     return Result;
 }
 

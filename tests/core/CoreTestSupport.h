@@ -1,13 +1,13 @@
-// Fixtures shared by the core tests: a view that records what an operation shows,
-// temporary folder trees, and a lock held by another process.
+// Fixtures shared by the core tests and those above core: file contents with known sums,
+// a view that records what an operation shows, and what a walk is expected to show.
 #pragma once
 
 #include "WindowLines.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // MD5 sums of the RFC 1321 test inputs used as file contents.
@@ -37,27 +37,10 @@ private:
     bool Abort = false;
 };
 
-// A fresh folder under the system's temporary folder, removed with all it holds.
-class TTempFolder {
-public:
-    TTempFolder();
-    ~TTempFolder();
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-
-    const std::string& Path() const { return Root; }
-    // Root + "/" + Relative, with the folders on the way created.
-    std::string Make(const std::string& Relative, const std::string& Content) const;
-    std::string MakeFolder(const std::string& Relative) const;
-
-private:
-    std::string Root;
-};
-
-void WriteBytes(const std::string& Path, const std::string& Content);
-std::string ReadBytes(const std::string& Path);
-// The names in Folder in the order the file system lists them, "." and ".." left out.
-std::vector<std::string> ListingOrder(const std::string& Folder);
+// Every record of a checkfile as "sum|path", in file order, and the numbers of its
+// unreadable lines into UnreadableLines if given; throws when the checkfile cannot be
+// opened or its reading fails before the end.
+std::vector<std::string> RecordsIn(const std::string& Checkfile, std::vector<uint64_t>* UnreadableLines = nullptr);
 
 // What a walk shows and records for part of a tree.
 struct TWalkExpectation {
@@ -67,16 +50,3 @@ struct TWalkExpectation {
 // Joins the expectations for the entries of Folder in the file system's listing order;
 // entries without an expectation contribute nothing.
 TWalkExpectation InListingOrder(const std::string& Folder, const std::map<std::string, TWalkExpectation>& Entries);
-
-// Another process holding a flock (LOCK_EX or LOCK_SH) on a file until destroyed.
-class THeldLock {
-public:
-    THeldLock(const std::string& Path, int Operation);
-    ~THeldLock();
-    THeldLock(const THeldLock&) = delete;
-    THeldLock& operator=(const THeldLock&) = delete;
-
-private:
-    pid_t Child = -1;
-    int Release = -1;
-};

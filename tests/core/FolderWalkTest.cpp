@@ -1,6 +1,7 @@
 #include "FolderWalk.h"
 
 #include "CoreTestSupport.h"
+#include "TestFiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,7 +22,7 @@ private:
         return EnterFolders;
     }
     void OnFile(const std::string& Path, std::string_view) override { Lines.push_back("File: " + Path); }
-    void OnUnreadableFolder(int) override {}
+    void OnUnreadableFolder(const std::string&, int) override {}
     bool AfterEntry(const std::string&) override { return true; }
 };
 

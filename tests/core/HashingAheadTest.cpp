@@ -6,6 +6,8 @@
 #include "MakeOperation.h"
 
 #include "CoreTestSupport.h"
+#include "HeldLock.h"
+#include "TestFiles.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 #include "MakeOperation.h"
 
 #include "CoreTestSupport.h"
+#include "HeldLock.h"
+#include "TestFiles.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 #include "StorageKind.h"
 
 #include "CoreTestSupport.h"
+#include "TestFiles.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

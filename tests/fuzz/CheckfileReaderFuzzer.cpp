@@ -5,12 +5,12 @@
 #include "CheckfileFormat.h"
 #include "WindowLines.h"
 #include "ReferenceRecords.h"
+#include "TestFiles.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,26 +29,8 @@ void Require(bool Holds, const char* What)
 
 // An empty folder of its own holds the checkfile, so that no record finds a file to hash
 // but possibly the checkfile itself.
-struct TScratch {
-    std::string Folder;
-    std::string Checkfile;
-
-    TScratch()
-    {
-        std::string Template = (std::filesystem::temp_directory_path() / "veriloom-fuzz-XXXXXX").string();
-        Require(mkdtemp(Template.data()) != nullptr, "a scratch folder");
-        Folder = Template;
-        Checkfile = Folder + "/fuzz.MD5";
-    }
-
-    ~TScratch()
-    {
-        std::error_code Ignored;
-        std::filesystem::remove_all(Folder, Ignored);
-    }
-};
-
-const TScratch Scratch;
+const TTempFolder Scratch;
+const std::string ScratchCheckfile = Scratch.Path("fuzz.MD5");
 
 class TLineView final : public TLinesView {
 public:
@@ -77,8 +59,8 @@ void WriteCheckfile(const std::string& Text)
 {
     // A new file each time: rewriting a truncated one makes some file systems (ext4)
     // flush it on close, which would slow every run down to the disk's pace.
-    unlink(Scratch.Checkfile.c_str());
-    int Fd = open(Scratch.Checkfile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    unlink(ScratchCheckfile.c_str());
+    int Fd = open(ScratchCheckfile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     Require(Fd >= 0 && write(Fd, Text.data(), Text.size()) == static_cast<ssize_t>(Text.size()),
             "the checkfile written");
     close(Fd);
@@ -89,7 +71,7 @@ std::vector<std::string> ReadRecords(std::vector<uint64_t>& UnreadableLines)
     TCheckfileReader Reader;
     Reader.OnUnreadableLine([&](uint64_t LineNumber) { UnreadableLines.push_back(LineNumber); });
     std::string Error;
-    Require(Reader.Open(Scratch.Checkfile, Error), "the checkfile opens");
+    Require(Reader.Open(ScratchCheckfile, Error), "the checkfile opens");
     std::vector<std::string> Records;
     TCheckfileRecord Record;
     TCheckfileReader::TStep Step;
@@ -108,12 +90,12 @@ std::vector<std::string> ReadRecords(std::vector<uint64_t>& UnreadableLines)
 void Check(std::size_t RecordCount)
 {
     TLineView View;
-    TCheckOutcome Outcome = CheckFiles(Scratch.Checkfile, View);
+    TCheckOutcome Outcome = CheckFiles(ScratchCheckfile, View);
     Require(Outcome.Result == TCheckResult::Completed, "the check completes");
     Require(static_cast<std::size_t>(Outcome.Tested + Outcome.Unreadable) == RecordCount,
             "every record tested or found untestable");
     Require(Outcome.Mismatched <= Outcome.Tested, "mismatches only among the tested");
-    Require(View.Lines.front() == "Testing MD5 sums in " + Scratch.Checkfile, "the first line");
+    Require(View.Lines.front() == "Testing MD5 sums in " + ScratchCheckfile, "the first line");
     std::size_t Reported = 0;
     for (const std::string& Line : View.Lines)
         if (Line.starts_with("OK: ") || Line.starts_with("ERROR: "))

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,8 @@
 
 #include "CryptoAPI.h"
 #include "HashTestSupport.h"
+#include "HeldLock.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
 TEST_F(HashFileTest, EmptyFileGivesTheDigestOfNoInput)
 {
     std::string Digest;
-    const std::string Path = Folder.Write("empty", "");
+    const std::string Path = Folder.Make("empty", "");
     EXPECT_EQ(HashFile(HashTypeMD5, Path, Digest), HashErrNone);
     EXPECT_EQ(Digest, EmptyMD5);
     EXPECT_EQ(HashFile(HashTypeAdler32, Path, Digest), HashErrNone);
@@ -50,7 +51,7 @@ TEST_F(HashFileTest, FileDigestEqualsTheDigestOfItsBytes)
     // Sizes around the read blocks of a part (4096 bytes) and of a whole file (32 KiB).
     for (const size_t Size : {1, 4095, 4096, 4097, 3 * 4096 + 100, 32767, 32768, 32769, 3 * 32768 + 100}) {
         const std::string Contents = Pattern(Size);
-        const std::string Path = Folder.Write("data", Contents);
+        const std::string Path = Folder.Make("data", Contents);
         EXPECT_EQ(HashFileSize(Path), static_cast<int32_t>(Size));
         for (const int32_t HashType : AllTypes) {
             std::string Digest;
@@ -80,35 +81,14 @@ TEST_F(HashFileTest, WhatIsNotARegularFileIsRefusedAtOnce)
 
 TEST_F(HashFileTest, FileLockedExclusivelyByAnotherProcessCannotBeOpened)
 {
-    const std::string Path = Folder.Write("locked", "abc");
-    int Ready[2];
-    int Release[2];
-    ASSERT_EQ(pipe(Ready), 0);
-    ASSERT_EQ(pipe(Release), 0);
-    const pid_t Child = fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
-        close(Release[1]);
-        const int Descriptor = open(Path.c_str(), O_RDONLY);
-        char Byte = flock(Descriptor, LOCK_EX) == 0 ? 'L' : 'E';
-        if (write(Ready[1], &Byte, 1) == 1)
-            while (read(Release[0], &Byte, 1) > 0) {
-            } // holds the lock until the parent closes its end
-        _exit(0);
+    const std::string Path = Folder.Make("locked", "abc");
+    {
+        const THeldLock Lock(Path, LOCK_EX);
+        std::string Digest;
+        EXPECT_EQ(HashFile(HashTypeMD5, Path, Digest), HashErrOpen);
+        EXPECT_EQ(HashFileSize(Path), -1);
     }
-    close(Ready[1]);
-    close(Release[0]);
-    char Byte = 0;
-    EXPECT_EQ(read(Ready[0], &Byte, 1), 1);
-    EXPECT_EQ(Byte, 'L') << "the child could not lock the file";
-
     std::string Digest;
-    EXPECT_EQ(HashFile(HashTypeMD5, Path, Digest), HashErrOpen);
-    EXPECT_EQ(HashFileSize(Path), -1);
-
-    close(Release[1]);
-    close(Ready[0]);
-    ASSERT_EQ(waitpid(Child, nullptr, 0), Child);
     EXPECT_EQ(HashFile(HashTypeMD5, Path, Digest), HashErrNone);
     EXPECT_EQ(Digest, "900150983cd24fb0d6963f7d28e17f72");
 }
@@ -116,14 +96,14 @@ TEST_F(HashFileTest, FileLockedExclusivelyByAnotherProcessCannotBeOpened)
 TEST_F(HashFileTest, UnknownTypeIsReportedOnlyForAFileThatOpens)
 {
     std::string Digest;
-    EXPECT_EQ(HashFile(260, Folder.Write("abc", "abc"), Digest), HashErrUnknownType);
+    EXPECT_EQ(HashFile(260, Folder.Make("abc", "abc"), Digest), HashErrUnknownType);
     EXPECT_EQ(HashFile(260, Folder.Path("missing"), Digest), HashErrOpen);
 }
 
 TEST_F(HashFileTest, PartFeedsExactlyTheRange)
 {
     const std::string Contents = Pattern(3 * 4096);
-    const std::string Path = Folder.Write("data", Contents);
+    const std::string Path = Folder.Make("data", Contents);
     const struct {
         int32_t Start;
         int32_t End;
@@ -141,7 +121,7 @@ TEST_F(HashFileTest, PartFeedsExactlyTheRange)
 
 TEST_F(HashFileTest, PartOfEqualStartAndEndFeedsNothing)
 {
-    const std::string Path = Folder.Write("data", Pattern(5000));
+    const std::string Path = Folder.Make("data", Pattern(5000));
     // Even a start beyond the end of the file.
     for (const int32_t Position : {0, 7, 4096, 5000, 100000}) {
         THashContext Context{};
@@ -155,7 +135,7 @@ TEST_F(HashFileTest, PartOfEqualStartAndEndFeedsNothing)
 
 TEST_F(HashFileTest, PartFailsForRangesTheFileCannotGive)
 {
-    const std::string Path = Folder.Write("data", Pattern(5000));
+    const std::string Path = Folder.Make("data", Pattern(5000));
     const struct {
         int32_t Start;
         int32_t End;
@@ -171,7 +151,7 @@ TEST_F(HashFileTest, PartFailsForRangesTheFileCannotGive)
 
 TEST_F(HashFileTest, PartNeedsALiveContext)
 {
-    const std::string Path = Folder.Write("data", "abc");
+    const std::string Path = Folder.Make("data", "abc");
     THashContext Cleared{};
     EXPECT_FALSE(HashFilePart(nullptr, Path, 0, 3));
     EXPECT_FALSE(HashFilePart(&Cleared, Path, 0, 3));
@@ -198,7 +178,7 @@ bool LogProgress(void* UserData, uint64_t BytesDone, uint64_t BytesTotal)
 TEST_F(HashFileTest, ProgressIsReportedEvery64KiBAtMost)
 {
     const std::string Contents = Pattern(300 * 1024 + 5);
-    const std::string Path = Folder.Write("data", Contents);
+    const std::string Path = Folder.Make("data", Contents);
     TProgressLog Log;
     std::string Digest;
     EXPECT_EQ(HashFileWithProgress(HashTypeMD5, Path, Digest, LogProgress, &Log), HashErrNone);
@@ -215,7 +195,7 @@ TEST_F(HashFileTest, ProgressIsReportedEvery64KiBAtMost)
 
 TEST_F(HashFileTest, ProgressCanStopTheHashing)
 {
-    const std::string Path = Folder.Write("data", Pattern(300 * 1024));
+    const std::string Path = Folder.Make("data", Pattern(300 * 1024));
     TProgressLog Log;
     Log.Continue = false;
     std::string Digest = "untouched";
@@ -226,7 +206,7 @@ TEST_F(HashFileTest, ProgressCanStopTheHashing)
 
 TEST_F(HashFileTest, FileThatShrinksWhileHashedCannotBeRead)
 {
-    const std::string Path = Folder.Write("data", Pattern(300 * 1024));
+    const std::string Path = Folder.Make("data", Pattern(300 * 1024));
     TProgressLog Log;
     Log.OnCall = [&] { std::filesystem::resize_file(Path, 1000); };
     std::string Digest = "untouched";
@@ -237,7 +217,7 @@ TEST_F(HashFileTest, FileThatShrinksWhileHashedCannotBeRead)
 TEST_F(HashFileTest, FileThatGrowsWhileHashedIsHashedOverItsFirstSize)
 {
     const std::string Contents = Pattern(300 * 1024);
-    const std::string Path = Folder.Write("data", Contents);
+    const std::string Path = Folder.Make("data", Contents);
     TProgressLog Log;
     Log.OnCall = [&] { std::filesystem::resize_file(Path, Contents.size() + 10000); };
     std::string Digest;

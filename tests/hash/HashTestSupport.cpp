@@ -1,9 +1,6 @@
 #include "HashTestSupport.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -35,33 +32,4 @@ std::string Repeat(std::string_view Text, size_t Times)
     for (size_t I = 0; I < Times; ++I)
         Result += Text;
     return Result;
-}
-
-TTempFolder::TTempFolder()
-{
-    const char* Base = std::getenv("TMPDIR");
-    std::string Template = std::string(Base != nullptr && *Base != '\0' ? Base : "/tmp") + "/veriloom-hash-XXXXXX";
-    if (mkdtemp(Template.data()) == nullptr)
-        ADD_FAILURE() << "cannot create a temporary folder from " << Template;
-    FPath = Template;
-}
-
-TTempFolder::~TTempFolder()
-{
-    std::error_code Ignored;
-    std::filesystem::remove_all(FPath, Ignored);
-}
-
-std::string TTempFolder::Path(std::string_view Name) const
-{
-    return FPath + "/" + std::string(Name);
-}
-
-std::string TTempFolder::Write(std::string_view Name, std::string_view Contents) const
-{
-    const std::string FilePath = Path(Name);
-    std::ofstream Out(FilePath, std::ios::binary | std::ios::trunc);
-    Out.write(Contents.data(), static_cast<std::streamsize>(Contents.size()));
-    EXPECT_TRUE(Out.good()) << "cannot write " << FilePath;
-    return FilePath;
 }

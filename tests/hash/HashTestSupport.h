@@ -12,19 +12,3 @@ std::string DigestOf(int32_t HashType, std::string_view Message, size_t FirstPie
                      size_t PieceSize = 0);
 
 std::string Repeat(std::string_view Text, size_t Times);
-
-// A fresh folder under TMPDIR (or /tmp), removed with everything in it.
-class TTempFolder {
-public:
-    TTempFolder();
-    ~TTempFolder();
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-
-    std::string Path(std::string_view Name) const;
-    // Creates or replaces the file Name with Contents and returns its path.
-    std::string Write(std::string_view Name, std::string_view Contents) const;
-
-private:
-    std::string FPath;
-};

@@ -1,4 +1,4 @@
-// A file beyond the 32-bit sizes of the original interface, compared with md5sum.
+// A file of more than 4 GiB, beyond what a 32-bit size or offset holds, compared with md5sum.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "CryptoAPI.h"
-#include "HashTestSupport.h"
+#include "TestFiles.h"
 
 namespace {
 

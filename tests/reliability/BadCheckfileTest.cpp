@@ -5,6 +5,7 @@
 #include "CoreTestSupport.h"
 #include "ReferenceRecords.h"
 #include "ReliabilitySupport.h"
+#include "TestFiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -20,36 +21,20 @@ class BadCheckfileTest : public testing::Test {
 protected:
     std::string In(const std::string& Relative) const { return Root.Path() + "/" + Relative; }
 
-    // Every record as "sum|path"; the numbers of the unreadable lines into UnreadableLines.
-    std::vector<std::string> ReadRecords(const std::string& Path)
-    {
-        TCheckfileReader Reader;
-        UnreadableLines.clear();
-        Reader.OnUnreadableLine([this](uint64_t LineNumber) { UnreadableLines.push_back(LineNumber); });
-        std::string Error;
-        EXPECT_TRUE(Reader.Open(Path, Error)) << Error;
-        std::vector<std::string> Records;
-        TCheckfileRecord Record;
-        TCheckfileReader::TStep Step;
-        while ((Step = Reader.Next(Record, Error)) == TCheckfileReader::TStep::Record)
-            Records.push_back(Record.ExpectedSum + "|" + Record.RelativePath);
-        EXPECT_EQ(Step, TCheckfileReader::TStep::End) << Error;
-        EXPECT_EQ(Reader.UnreadableLines(), UnreadableLines.size());
-        return Records;
-    }
-
     // Also checks the unreadable lines against the plain reading.
     std::vector<std::string> ReadRecordsOf(const std::string& Text)
     {
         // A new file each time: ext4 flushes a file rewritten after truncation on close.
         std::filesystem::remove(In("bad.MD5"));
         WriteBytes(In("bad.MD5"), Text);
-        std::vector<std::string> Records = ReadRecords(In("bad.MD5"));
+        UnreadableLines.clear();
+        std::vector<std::string> Records = RecordsIn(In("bad.MD5"), &UnreadableLines);
         EXPECT_EQ(UnreadableLines, ReferenceUnreadableLines(Text));
         return Records;
     }
 
     TTempFolder Root;
+    // The numbers of the unreadable lines of the last text read.
     std::vector<uint64_t> UnreadableLines;
 };
 

@@ -3,7 +3,9 @@
 #include "MakeOperation.h"
 
 #include "CoreTestSupport.h"
+#include "HeldLock.h"
 #include "ReliabilitySupport.h"
+#include "TestFiles.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,6 +3,7 @@
 
 #include "CoreTestSupport.h"
 #include "ReliabilitySupport.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 

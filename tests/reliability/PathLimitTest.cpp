@@ -4,6 +4,7 @@
 
 #include "CoreTestSupport.h"
 #include "ReliabilitySupport.h"
+#include "TestFiles.h"
 
 #include <algorithm>
 #include <climits>

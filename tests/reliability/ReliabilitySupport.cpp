@@ -1,6 +1,6 @@
 #include "ReliabilitySupport.h"
 
-#include "CheckfileFormat.h"
+#include "ChildProcess.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 void WriteRepeated(const std::string& Path, const std::vector<TRepeated>& Pieces)
@@ -43,15 +42,15 @@ long PeakResidentKiB()
 void TActingView::AddLine(const std::string& Line)
 {
     Lines.push_back(Line);
-    if (State == TState::Waiting && ActAfter(Line))
-        State = TState::Armed;
+    if (FState == TState::Waiting && ActAfter(Line))
+        FState = TState::Armed;
 }
 
 void TActingView::ProcessEvents()
 {
-    if (State != TState::Armed)
+    if (FState != TState::Armed)
         return;
-    State = TState::Done;
+    FState = TState::Done;
     Act();
 }
 
@@ -59,34 +58,24 @@ namespace {
 
 enum ChildExit { ChildRan = 0, ChildFailed = 1, ChildCannotMount = 2 };
 
-void WriteAll(int Fd, const std::string& Data)
-{
-    for (std::size_t Done = 0; Done < Data.size();) {
-        ssize_t Written = write(Fd, Data.data() + Done, Data.size() - Done);
-        if (Written <= 0)
-            return;
-        Done += static_cast<std::size_t>(Written);
-    }
-}
-
-[[noreturn]] void RunChild(int Out, const std::string& MountPoint, const std::string& Options,
-                           const std::function<std::vector<std::string>()>& Scenario)
+int RunScenario(const std::string& MountPoint, const std::string& Options,
+                const std::function<std::vector<std::string>()>& Scenario)
 {
     if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
         || mount("tmpfs", MountPoint.c_str(), "tmpfs", 0, Options.c_str()) != 0) {
-        WriteAll(Out, std::string("cannot mount a private tmpfs: ") + std::strerror(errno));
-        _exit(ChildCannotMount);
+        WriteOutput(std::string("cannot mount a private tmpfs: ") + std::strerror(errno));
+        return ChildCannotMount;
     }
     std::string Joined;
     try {
         for (const std::string& Field : Scenario())
             Joined.append(Field).push_back('\0');
     } catch (const std::exception& Error) {
-        WriteAll(Out, Error.what());
-        _exit(ChildFailed);
+        WriteOutput(Error.what());
+        return ChildFailed;
     }
-    WriteAll(Out, Joined);
-    _exit(ChildRan);
+    WriteOutput(Joined);
+    return ChildRan;
 }
 
 } // namespace
@@ -94,27 +83,12 @@ void WriteAll(int Fd, const std::string& Data)
 TChildOutcome RunOnPrivateTmpfs(const std::string& MountPoint, const std::string& Options,
                                 const std::function<std::vector<std::string>()>& Scenario)
 {
-    int Pipe[2];
-    if (pipe(Pipe) != 0)
-        throw std::runtime_error("pipe failed");
-    pid_t Child = fork();
-    if (Child < 0)
-        throw std::runtime_error("fork failed");
-    if (Child == 0) {
-        close(Pipe[0]);
-        RunChild(Pipe[1], MountPoint, Options, Scenario);
-    }
-    close(Pipe[1]);
-    std::string Output;
-    char Block[4096];
-    for (ssize_t Got; (Got = read(Pipe[0], Block, sizeof Block)) > 0;)
-        Output.append(Block, static_cast<std::size_t>(Got));
-    close(Pipe[0]);
-    int Status = 0;
-    waitpid(Child, &Status, 0);
-    if (!WIFEXITED(Status) || WEXITSTATUS(Status) == ChildFailed)
-        return {TChildOutcome::TKind::Failed, {WIFEXITED(Status) ? Output : "the child died"}};
-    if (WEXITSTATUS(Status) == ChildCannotMount)
+    TChildProcess Child([&] { return RunScenario(MountPoint, Options, Scenario); });
+    const std::string Output = Child.ReadOutput();
+    const int Status = Child.Wait();
+    if (Status < 0 || Status == ChildFailed)
+        return {TChildOutcome::TKind::Failed, {Status >= 0 ? Output : "the child died"}};
+    if (Status == ChildCannotMount)
         return {TChildOutcome::TKind::CannotMount, {Output}};
     TChildOutcome Outcome{TChildOutcome::TKind::Ran, {}};
     for (std::size_t Start = 0, End; (End = Output.find('\0', Start)) != std::string::npos; Start = End + 1)
@@ -151,19 +125,6 @@ void RemoveTreeAt(int Parent, const std::string& Name)
 void RemoveTree(const std::string& Path)
 {
     RemoveTreeAt(AT_FDCWD, Path);
-}
-
-std::vector<std::string> RecordsIn(const std::string& Checkfile)
-{
-    TCheckfileReader Reader;
-    std::string Error;
-    if (!Reader.Open(Checkfile, Error))
-        throw std::runtime_error(Error);
-    std::vector<std::string> Records;
-    TCheckfileRecord Record;
-    while (Reader.Next(Record, Error) == TCheckfileReader::TStep::Record)
-        Records.push_back(Record.ExpectedSum + "|" + Record.RelativePath);
-    return Records;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> Texts)

@@ -36,7 +36,7 @@ public:
 
 private:
     enum class TState { Waiting, Armed, Done };
-    TState State = TState::Waiting;
+    TState FState = TState::Waiting;
 };
 
 struct TChildOutcome {
@@ -54,6 +54,4 @@ TChildOutcome RunOnPrivateTmpfs(const std::string& MountPoint, const std::string
 // Removes Path and all below it through directory descriptors, so depth is no limit.
 void RemoveTree(const std::string& Path);
 
-// Every record of a checkfile as "sum|path", in file order; throws when it cannot be read.
-std::vector<std::string> RecordsIn(const std::string& Checkfile);
 std::vector<std::string> Sorted(std::vector<std::string> Texts);

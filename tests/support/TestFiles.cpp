@@ -1,0 +1,73 @@
+#include "TestFiles.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+
+TTempFolder::TTempFolder()
+{
+    std::string Template = (std::filesystem::temp_directory_path() / "veriloom-test-XXXXXX").string();
+    if (!mkdtemp(Template.data()))
+        throw std::runtime_error("cannot create a temporary folder from " + Template);
+    FRoot = Template;
+}
+
+TTempFolder::~TTempFolder()
+{
+    std::error_code Ignored;
+    std::filesystem::remove_all(FRoot, Ignored);
+}
+
+std::string TTempFolder::Path(std::string_view Relative) const
+{
+    return FRoot + "/" + std::string(Relative);
+}
+
+std::string TTempFolder::Make(std::string_view Relative, std::string_view Content) const
+{
+    const std::string FilePath = Path(Relative);
+    std::filesystem::create_directories(std::filesystem::path(FilePath).parent_path());
+    WriteBytes(FilePath, Content);
+    return FilePath;
+}
+
+std::string TTempFolder::MakeFolder(std::string_view Relative) const
+{
+    const std::string FolderPath = Path(Relative);
+    std::filesystem::create_directories(FolderPath);
+    return FolderPath;
+}
+
+void WriteBytes(const std::string& Path, std::string_view Content)
+{
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    Out.write(Content.data(), static_cast<std::streamsize>(Content.size()));
+    if (!Out.flush())
+        throw std::runtime_error("cannot write " + Path);
+}
+
+std::string ReadBytes(const std::string& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    if (!In)
+        throw std::runtime_error("cannot read " + Path);
+    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> ListingOrder(const std::string& Folder)
+{
+    std::vector<std::string> Names;
+    std::unique_ptr<DIR, int (*)(DIR*)> Dir(opendir(Folder.c_str()), closedir);
+    if (!Dir)
+        throw std::runtime_error("cannot list " + Folder);
+    while (const dirent* Entry = readdir(Dir.get())) {
+        std::string Name = Entry->d_name;
+        if (Name != "." && Name != "..")
+            Names.push_back(Name);
+    }
+    return Names;
+}
