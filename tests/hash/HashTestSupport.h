@@ -13,6 +13,9 @@ std::string DigestOf(int32_t HashType, std::string_view Message, size_t FirstPie
 
 std::string Repeat(std::string_view Text, size_t Times);
 
+// Bytes that differ from block to block, so a block read twice or skipped shows.
+std::string Pattern(size_t Size);
+
 // A fresh folder under TMPDIR (or /tmp), removed with everything in it.
 class TTempFolder {
 public:
