@@ -8,7 +8,7 @@
 // insertion and a repaint per entry. Flush shows whatever is still held.
 #pragma once
 
-#include "core/TOperationView.h"
+#include "core/OperationView.h"
 
 #include <QElapsedTimer>
 

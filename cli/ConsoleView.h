@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Console.h"
-#include "TOperationView.h"
+#include "OperationView.h"
 #include "ProgressMeter.h"
 
 #include <chrono>

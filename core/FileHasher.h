@@ -4,7 +4,7 @@
 // file promptly.
 #pragma once
 
-#include "TOperationView.h"
+#include "OperationView.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "CheckfileFormat.h"
-#include "TOperationView.h"
+#include "OperationView.h"
 
 #include <ctime>
 #include <functional>

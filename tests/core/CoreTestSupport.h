@@ -2,7 +2,7 @@
 // temporary folder trees, and a lock held by another process.
 #pragma once
 
-#include "TOperationView.h"
+#include "OperationView.h"
 
 #include <functional>
 #include <map>

@@ -3,7 +3,7 @@
 // a private tmpfs for a child process, and removal of trees deeper than PATH_MAX.
 #pragma once
 
-#include "TOperationView.h"
+#include "OperationView.h"
 
 #include <cstdint>
 #include <functional>
