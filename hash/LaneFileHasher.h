@@ -3,7 +3,7 @@
 // HashErrOpen for what TReadOnlyFile refuses (missing, folder, FIFO, device, locked),
 // HashErrRead for a failed read or a file that ended before its size, and a file that
 // grew is hashed over the size it had when opened. Files are read in 32 KiB blocks, so
-// the buffers take about 32 KiB per lane (512 KiB with 16 lanes).
+// the buffers take about 32 KiB per lane (1 MiB with 32 lanes).
 #pragma once
 
 #include <cstdint>

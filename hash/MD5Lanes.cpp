@@ -64,9 +64,9 @@ unsigned MD5LaneCount(TLaneKind Kind)
 {
     switch (Kind) {
     case TLaneKind::Avx512:
-        return 16;
+        return 32;
     case TLaneKind::Avx2:
-        return 8;
+        return 16;
     case TLaneKind::Scalar:
         break;
     }

@@ -1,5 +1,6 @@
-// Multi-buffer MD5: independent messages advanced together, one per vector lane
-// (16 lanes with AVX-512, 8 with AVX2, one lane of the scalar MD5Transform otherwise).
+// Multi-buffer MD5: independent messages advanced together, one per vector lane: 32
+// lanes with AVX-512 (two vectors of 16), 16 with AVX2 (two vectors of 8), and one lane
+// of the scalar MD5Transform otherwise.
 // Every lane starts, is fed and finishes its own message; the padding goes through the
 // lanes too, so a freed lane can take the next message while long ones go on.
 //
@@ -13,7 +14,7 @@
 
 enum class TLaneKind : uint8_t { Scalar, Avx2, Avx512 };
 
-inline constexpr unsigned MD5MaxLanes = 16;
+inline constexpr unsigned MD5MaxLanes = 32;
 
 // Word W (A, B, C, D) of lane L is State[W][L], so that one word of all lanes is one vector.
 struct TMD5Lanes {
@@ -24,7 +25,7 @@ struct TMD5Lanes {
 TLaneKind MD5SupportedLaneKind(TLaneKind Wanted);
 // The widest supported kind, capped by VERILOOM_MD5_LANES when that names a kind.
 TLaneKind MD5DefaultLaneKind();
-// Lanes advanced together by a kind: 16, 8 or 1.
+// Lanes advanced together by a kind: 32, 16 or 1.
 unsigned MD5LaneCount(TLaneKind Kind);
 // "scalar", "avx2" or "avx512".
 const char* MD5LaneKindName(TLaneKind Kind);

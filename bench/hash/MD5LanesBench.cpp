@@ -34,7 +34,7 @@ void LaneKernel(benchmark::State& State, TLaneKind Kind)
     const unsigned Lanes = State.range(1) == 0 ? MD5LaneCount(Kind) : static_cast<unsigned>(State.range(1));
     const std::vector<uint8_t> Bytes = Messages(Lanes, Size);
     TMD5Lanes Words{};
-    const uint32_t Mask = (1u << Lanes) - 1;
+    const auto Mask = static_cast<uint32_t>((uint64_t(1) << Lanes) - 1);
     for (auto _ : State) {
         for (unsigned Lane = 0; Lane < Lanes; ++Lane)
             MD5LaneInit(Words, Lane);

@@ -80,7 +80,7 @@ std::vector<std::string> LaneDigests(TLaneKind Kind, const std::vector<std::vect
     TMD5Lanes State{};
     std::size_t Next = 0;
     for (;;) {
-        const uint32_t Takers = static_cast<uint32_t>(Random());
+        const auto Takers = static_cast<uint32_t>(Random() ^ Random() << 16);
         uint32_t Mask = 0;
         uint64_t Blocks = 1 + Random() % 8;
         const uint8_t* Data[MD5MaxLanes] = {};

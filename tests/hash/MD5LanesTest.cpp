@@ -27,7 +27,7 @@ std::vector<uint8_t> Padded(const std::string& Message)
 // message, and each call compresses the fewest blocks any busy lane has left, but at
 // most MaxBlocks. Digests come back in the order of Messages.
 std::vector<std::string> HashInLanes(TLaneKind Kind, const std::vector<std::string>& Messages, uint64_t MaxBlocks,
-                                     uint32_t Usable = 0xffff)
+                                     uint32_t Usable = ~0u)
 {
     struct TBusy {
         size_t Message;
@@ -221,8 +221,8 @@ TEST(MD5LaneKind, TheWidestSupportedKindUpToTheCap)
     EXPECT_EQ(MD5SupportedLaneKind(TLaneKind::Scalar), TLaneKind::Scalar);
     EXPECT_LE(MD5SupportedLaneKind(TLaneKind::Avx2), TLaneKind::Avx2);
     EXPECT_GE(MD5SupportedLaneKind(TLaneKind::Avx512), MD5SupportedLaneKind(TLaneKind::Avx2));
-    EXPECT_EQ(MD5LaneCount(TLaneKind::Avx512), 16u);
-    EXPECT_EQ(MD5LaneCount(TLaneKind::Avx2), 8u);
+    EXPECT_EQ(MD5LaneCount(TLaneKind::Avx512), 32u);
+    EXPECT_EQ(MD5LaneCount(TLaneKind::Avx2), 16u);
     EXPECT_EQ(MD5LaneCount(TLaneKind::Scalar), 1u);
 }
 
