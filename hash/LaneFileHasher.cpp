@@ -1,5 +1,7 @@
 #include "LaneFileHasher.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -8,6 +10,7 @@
 
 #include "CryptoAPI.h"
 #include "FileAccess.h"
+#include "LaneReads.h"
 
 namespace {
 
@@ -32,15 +35,20 @@ struct TLane {
     size_t Carry = 0;            // bytes of an incomplete block after them
 };
 
-// Reads the lane's next block of the file into its buffer behind the carried bytes and,
-// once the file's size is reached, pads the message. False when the read fails or the
-// file ends short.
-bool ReadMore(TLane& Lane)
+// Moves the lane's carried bytes just before its read area and describes the read of
+// its next block of the file there.
+TLaneRead NextRead(TLane& Lane)
 {
     uint8_t* Start = Lane.Buffer + CarryRoom - Lane.Carry;
     std::memmove(Start, Lane.Next, Lane.Carry);
     Lane.Next = Start;
-    const int64_t Got = Lane.File->Read(Lane.Buffer + CarryRoom, ReadSize);
+    return {Lane.File->Descriptor(), Lane.Buffer + CarryRoom, ReadSize, Lane.Read, -1};
+}
+
+// Takes in the Got bytes the lane's read brought and, once the file's size is reached,
+// pads the message. False when the read failed or the file ended short.
+bool Absorb(TLane& Lane, int64_t Got)
+{
     if (Got < 0 || (Got == 0 && Lane.Read != Lane.Size))
         return false;
     // A file that grew since it was opened is hashed over its size then.
@@ -48,7 +56,7 @@ bool ReadMore(TLane& Lane)
     Lane.Read += Bytes;
     size_t Have = Lane.Carry + static_cast<size_t>(Bytes);
     if (Got == 0 || Lane.Read == Lane.Size) {
-        Have += MD5AppendPadding(Start + Have, Lane.Size);
+        Have += MD5AppendPadding(Lane.Buffer + CarryRoom - Lane.Carry + Have, Lane.Size);
         Lane.File.reset();
     }
     Lane.Blocks = Have / 64;
@@ -61,7 +69,8 @@ public:
     TLaneScheduler(TLaneKind Kind, const TLaneNextFile& NextFile, const TLaneFileDone& Done,
                    const TLaneKeepGoing& KeepGoing)
         : FKind(MD5SupportedLaneKind(Kind)), FNextFile(NextFile), FDone(Done), FKeepGoing(KeepGoing),
-          FLanes(MD5LaneCount(FKind)), FMemory(FLanes.size() * LaneBufferSize)
+          FLanes(MD5LaneCount(FKind)), FMemory(FLanes.size() * LaneBufferSize),
+          FReader(MD5LaneCount(FKind), true), FReads(FLanes.size()), FReadLanes(FLanes.size())
     {
         for (size_t Lane = 0; Lane < FLanes.size(); ++Lane)
             FLanes[Lane].Buffer = FMemory.data() + Lane * LaneBufferSize;
@@ -73,13 +82,13 @@ public:
             if (!FKeepGoing())
                 return Abandon();
             FStarved = false;
+            if (!PrepareAll())
+                return Abandon();
             uint32_t Mask = 0;
             uint64_t Blocks = UINT64_MAX;
             const uint8_t* Data[MD5MaxLanes] = {};
             for (unsigned Index = 0; Index < FLanes.size(); ++Index) {
-                TLane& Lane = FLanes[Index];
-                if (!Prepare(Lane, Index))
-                    return Abandon();
+                const TLane& Lane = FLanes[Index];
                 if (!Lane.Busy)
                     continue;
                 Mask |= 1u << Index;
@@ -106,24 +115,37 @@ public:
     }
 
 private:
-    // Gives the lane blocks to compress: more of its file, or the next file that can be
-    // opened and read. It stays idle when no file is left. False when KeepGoing says stop.
-    bool Prepare(TLane& Lane, unsigned Index)
+    // Gives every lane blocks to compress: more of its file, or the next file that can be
+    // opened and read; a lane stays idle when no file is left. The reads of all lanes are
+    // made together. False when KeepGoing says stop.
+    bool PrepareAll()
     {
-        while (!Lane.Busy || Lane.Blocks == 0) {
-            if (!Lane.Busy) {
-                if (!FStarved)
+        for (;;) {
+            for (unsigned Index = 0; Index < FLanes.size(); ++Index) {
+                TLane& Lane = FLanes[Index];
+                while (!Lane.Busy && !FStarved) {
                     FStarved = !Start(Lane, Index);
-                if (FStarved)
-                    return true;
-                if (!Lane.Busy && !FKeepGoing())
-                    return false;
-                continue;
+                    if (!Lane.Busy && !FStarved && !FKeepGoing())
+                        return false;
+                }
             }
-            if (!ReadMore(Lane))
-                Finish(Lane, HashErrRead, {});
+            unsigned Count = 0;
+            for (unsigned Index = 0; Index < FLanes.size(); ++Index) {
+                TLane& Lane = FLanes[Index];
+                if (Lane.Busy && Lane.Blocks == 0) {
+                    FReads[Count] = NextRead(Lane);
+                    FReadLanes[Count++] = Index;
+                }
+            }
+            if (Count == 0)
+                return true;
+            FReader.ReadAll(FReads.data(), Count);
+            for (unsigned I = 0; I < Count; ++I) {
+                TLane& Lane = FLanes[FReadLanes[I]];
+                if (!Absorb(Lane, FReads[I].Got))
+                    Finish(Lane, HashErrRead, {});
+            }
         }
-        return true;
     }
 
     // False when NextFile has no file; a file that cannot be opened is reported at once.
@@ -137,6 +159,11 @@ private:
             FDone(Pulled.Ticket, HashErrOpen, {});
             return true;
         }
+        // The file is known to be regular now, where reads block anyway; io_uring, though,
+        // would answer a non-blocking descriptor's uncached read with EAGAIN.
+        const int Flags = fcntl(File->Descriptor(), F_GETFL);
+        if (Flags >= 0)
+            fcntl(File->Descriptor(), F_SETFL, Flags & ~O_NONBLOCK);
         Lane.Busy = true;
         Lane.Ticket = Pulled.Ticket;
         Lane.Size = File->Size();
@@ -170,6 +197,9 @@ private:
     const TLaneKeepGoing& FKeepGoing;
     std::vector<TLane> FLanes;
     std::vector<uint8_t> FMemory;
+    TLaneReader FReader;
+    std::vector<TLaneRead> FReads;
+    std::vector<unsigned> FReadLanes; // the lane of each read in FReads
     TMD5Lanes FState{};
     // NextFile had no file this round: idle lanes wait for the next one.
     bool FStarved = false;
