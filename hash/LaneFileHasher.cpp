@@ -160,10 +160,10 @@ private:
             return true;
         }
         // The file is known to be regular now, where reads block anyway; io_uring, though,
-        // would answer a non-blocking descriptor's uncached read with EAGAIN.
-        const int Flags = fcntl(File->Descriptor(), F_GETFL);
-        if (Flags >= 0)
-            fcntl(File->Descriptor(), F_SETFL, Flags & ~O_NONBLOCK);
+        // would answer a non-blocking descriptor's uncached read with EAGAIN (and the read
+        // would then be made plainly). O_NONBLOCK is the only status flag it was opened with.
+        if (FReader.UsesRing())
+            fcntl(File->Descriptor(), F_SETFL, 0);
         Lane.Busy = true;
         Lane.Ticket = Pulled.Ticket;
         Lane.Size = File->Size();
