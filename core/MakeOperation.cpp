@@ -111,12 +111,12 @@ TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings&
         });
         ScanFolder(Outcome.Folder, Nodes, View, Hasher);
     }
-    View.Report(TProgress{TStage::Idle});
+    View.Report(TProgress{TStage::Idle, 0, ""});
     if (View.AbortRequested())
         return {TMakeResult::Aborted, "", Outcome.Folder, Outcome.CheckfilePath};
     if (Nodes.empty())
         return {TMakeResult::NoFiles, NoFilesText, Outcome.Folder, Outcome.CheckfilePath};
-    View.Report(TProgress{TStage::Writing});
+    View.Report(TProgress{TStage::Writing, 0, ""});
     View.ProcessEvents();
     if (!WriteCheckfile(Outcome.Folder, Settings.VersionText, Settings.Clock(), Nodes, Outcome.Text,
                         [&View] { View.ProcessEvents(); })) {

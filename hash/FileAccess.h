@@ -19,6 +19,8 @@ public:
     bool IsOpen() const { return FDescriptor >= 0; }
     // The size when the file was opened.
     uint64_t Size() const { return FSize; }
+    // The open descriptor, for reads at given offsets; -1 when not open.
+    int Descriptor() const { return FDescriptor; }
     // False for a negative position, as for any position the system refuses.
     bool Seek(int64_t Position);
     // Bytes read, 0 at the end of the file, -1 on failure.

@@ -1,25 +1,61 @@
-// hash_file FILE...: the MD5 of each file through HashFile, one "digest  name" line
-// each, like md5sum; failures go to standard error and make the exit status 1.
+// hash_file [--lanes] FILE...: the MD5 of each file through HashFile, or with --lanes
+// through HashFilesInLanes (VERILOOM_MD5_LANES picks the kind), one "digest  name" line
+// each, in the order given, like md5sum; failures go to standard error and make the exit
+// status 1.
 
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 
 #include "CryptoAPI.h"
+#include "LaneFileHasher.h"
+
+namespace {
+
+int Report(const char* Name, int32_t Code, const std::string& Digest)
+{
+    if (Code == HashErrNone) {
+        std::printf("%s  %s\n", Digest.c_str(), Name);
+        return 0;
+    }
+    std::string Text;
+    HashErrorText(Code, Text);
+    std::fprintf(stderr, "%s: %s\n", Name, Text.c_str());
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     int Status = 0;
+    if (argc > 1 && std::strcmp(argv[1], "--lanes") == 0) {
+        // Results arrive as files finish; they are printed in the order given.
+        int Next = 2;
+        int Printed = 2;
+        std::map<int, std::pair<int32_t, std::string>> Waiting;
+        HashFilesInLanes(
+            MD5DefaultLaneKind(),
+            [&](TLaneFile& File) {
+                if (Next == argc)
+                    return false;
+                File = {static_cast<uint64_t>(Next), argv[Next]};
+                ++Next;
+                return true;
+            },
+            [&](uint64_t Ticket, int32_t Code, std::string&& Digest) {
+                Waiting[static_cast<int>(Ticket)] = {Code, std::move(Digest)};
+                for (auto First = Waiting.begin(); First != Waiting.end() && First->first == Printed;
+                     First = Waiting.erase(First), ++Printed)
+                    Status |= Report(argv[Printed], First->second.first, First->second.second);
+            },
+            [] { return true; });
+        return Status;
+    }
     for (int I = 1; I < argc; ++I) {
         std::string Digest;
-        const int32_t Code = HashFile(HashTypeMD5, argv[I], Digest);
-        if (Code == HashErrNone) {
-            std::printf("%s  %s\n", Digest.c_str(), argv[I]);
-        } else {
-            std::string Text;
-            HashErrorText(Code, Text);
-            std::fprintf(stderr, "%s: %s\n", argv[I], Text.c_str());
-            Status = 1;
-        }
+        Status |= Report(argv[I], HashFile(HashTypeMD5, argv[I], Digest), Digest);
     }
     return Status;
 }

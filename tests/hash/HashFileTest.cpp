@@ -21,15 +21,6 @@ namespace {
 const std::string EmptyMD5 = "d41d8cd98f00b204e9800998ecf8427e";
 const int32_t AllTypes[] = {HashTypeMD2, HashTypeMD4, HashTypeMD5, HashTypeAdler32};
 
-// Bytes that differ from block to block, so a block read twice or skipped shows.
-std::string Pattern(size_t Size)
-{
-    std::string Bytes(Size, '\0');
-    for (size_t I = 0; I < Size; ++I)
-        Bytes[I] = static_cast<char>((I * 131) ^ (I >> 12));
-    return Bytes;
-}
-
 class HashFileTest : public ::testing::Test {
 protected:
     TTempFolder Folder;

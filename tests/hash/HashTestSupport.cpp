@@ -33,3 +33,11 @@ std::string Repeat(std::string_view Text, size_t Times)
         Result += Text;
     return Result;
 }
+
+std::string Pattern(size_t Size)
+{
+    std::string Bytes(Size, '\0');
+    for (size_t I = 0; I < Size; ++I)
+        Bytes[I] = static_cast<char>((I * 131) ^ (I >> 12));
+    return Bytes;
+}

@@ -12,3 +12,6 @@ std::string DigestOf(int32_t HashType, std::string_view Message, size_t FirstPie
                      size_t PieceSize = 0);
 
 std::string Repeat(std::string_view Text, size_t Times);
+
+// Bytes that differ from block to block, so a block read twice or skipped shows.
+std::string Pattern(size_t Size);

@@ -1,0 +1,33 @@
+// MD5 of many files at once, one file per lane of the multi-buffer kernel (MD5Lanes.h).
+// Each file gets the code and digest HashFileWithProgress(HashTypeMD5, ...) gives it:
+// HashErrOpen for what TReadOnlyFile refuses (missing, folder, FIFO, device, locked),
+// HashErrRead for a failed read or a file that ended before its size, and a file that
+// grew is hashed over the size it had when opened. Files are read in 32 KiB blocks, so
+// the buffers take about 32 KiB per lane (1 MiB with 32 lanes).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "MD5Lanes.h"
+
+struct TLaneFile {
+    uint64_t Ticket;      // the caller's name for the file, handed back with its result
+    std::string FileName;
+};
+
+// Fills File and returns true, or returns false when there is no file for now.
+typedef std::function<bool(TLaneFile& File)> TLaneNextFile;
+// A file's result; Digest is empty unless Code is HashErrNone.
+typedef std::function<void(uint64_t Ticket, int32_t Code, std::string&& Digest)> TLaneFileDone;
+// Asked between rounds of work (each at most one 32 KiB block per lane or one open);
+// false stops at once.
+typedef std::function<bool()> TLaneKeepGoing;
+
+// Pulls files with NextFile into free lanes, in lane order, and calls Done once for each
+// file pulled, in the order the files finish. Returns when NextFile has no file while no
+// lane is busy, or when KeepGoing says stop: then the files in the lanes get HashErrRead
+// and no more files are pulled. Kind is capped as MD5SupportedLaneKind does.
+void HashFilesInLanes(TLaneKind Kind, const TLaneNextFile& NextFile, const TLaneFileDone& Done,
+                      const TLaneKeepGoing& KeepGoing);

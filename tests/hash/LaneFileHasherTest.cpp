@@ -1,0 +1,203 @@
+// Files hashed in lanes give, file by file, what HashFileWithProgress gives.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CryptoAPI.h"
+#include "HashTestSupport.h"
+#include "TestFiles.h"
+#include "LaneFileHasher.h"
+
+namespace {
+
+struct TResult {
+    int32_t Code;
+    std::string Digest;
+    friend bool operator==(const TResult&, const TResult&) = default;
+    friend std::ostream& operator<<(std::ostream& Out, const TResult& Result)
+    {
+        return Out << "(" << Result.Code << ", \"" << Result.Digest << "\")";
+    }
+};
+
+TResult Expected(const std::string& Path)
+{
+    std::string Digest;
+    const int32_t Code = HashFileWithProgress(HashTypeMD5, Path, Digest, nullptr, nullptr);
+    return {Code, Code == HashErrNone ? Digest : ""};
+}
+
+class LaneFileHasherTest : public ::testing::TestWithParam<TLaneKind> {
+protected:
+    void SetUp() override
+    {
+        if (MD5SupportedLaneKind(GetParam()) != GetParam())
+            GTEST_SKIP() << "this processor has no " << MD5LaneKindName(GetParam());
+    }
+
+    // Hashes Paths (ticket I for Paths[I]) in lanes; a ticket reported twice fails.
+    std::map<uint64_t, TResult> Run(const std::vector<std::string>& Paths,
+                                    const TLaneKeepGoing& KeepGoing = [] { return true; })
+    {
+        std::map<uint64_t, TResult> Results;
+        size_t Next = 0;
+        HashFilesInLanes(
+            GetParam(),
+            [&](TLaneFile& File) {
+                if (Next == Paths.size())
+                    return false;
+                File = {Next, Paths[Next]};
+                ++Next;
+                return true;
+            },
+            [&](uint64_t Ticket, int32_t Code, std::string&& Digest) {
+                EXPECT_TRUE(Results.emplace(Ticket, TResult{Code, std::move(Digest)}).second) << "ticket " << Ticket;
+            },
+            KeepGoing);
+        return Results;
+    }
+
+    TTempFolder Folder;
+};
+
+TEST_P(LaneFileHasherTest, EveryFileGetsWhatHashFileGivesIt)
+{
+    std::vector<std::string> Paths;
+    size_t Number = 0;
+    auto Add = [&](size_t Size) { Paths.push_back(Folder.Make("file" + std::to_string(Number++), Pattern(Size))); };
+    // Around the block, padding and read sizes, then a run of small files to refill lanes.
+    for (const size_t Size : {0, 1, 55, 56, 63, 64, 65, 4095, 32703, 32767, 32768, 32769, 65553, 100000, 300000})
+        Add(Size);
+    std::mt19937 Random(5);
+    for (int I = 0; I < 60; ++I)
+        Add(Random() % 5000);
+    Add(3 * 32768 + 100);
+
+    // What cannot be opened, mixed in among the files.
+    std::filesystem::create_directory(Folder.Path("folder"));
+    ASSERT_EQ(mkfifo(Folder.Path("fifo").c_str(), 0600), 0);
+    const std::string Locked = Folder.Make("locked", "held under an exclusive lock");
+    const int Holder = open(Locked.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(Holder, 0);
+    ASSERT_EQ(flock(Holder, LOCK_EX), 0);
+    for (const std::string& Special : {Folder.Path("missing"), Folder.Path("folder"), Folder.Path("fifo"),
+                                       std::string("/dev/null"), Locked})
+        Paths.insert(Paths.begin() + static_cast<long>(3 * Paths.size() / 5), Special);
+
+    const std::map<uint64_t, TResult> Results = Run(Paths);
+    ASSERT_EQ(Results.size(), Paths.size());
+    size_t Refused = 0;
+    for (size_t Ticket = 0; Ticket < Paths.size(); ++Ticket) {
+        EXPECT_EQ(Results.at(Ticket), Expected(Paths[Ticket])) << Paths[Ticket];
+        Refused += Results.at(Ticket).Code == HashErrOpen;
+    }
+    EXPECT_EQ(Refused, 5u);
+    close(Holder);
+}
+
+TEST_P(LaneFileHasherTest, NoFileForNowLetsTheBusyLanesGoOn)
+{
+    std::vector<std::string> Paths;
+    for (size_t I = 0; I < 40; ++I)
+        Paths.push_back(Folder.Make("file" + std::to_string(I), Pattern(1000 * I * I)));
+    // Every other pull finds no file; the caller starts again until all are pulled.
+    std::map<uint64_t, TResult> Results;
+    size_t Next = 0;
+    bool Ready = false;
+    while (Next < Paths.size()) {
+        HashFilesInLanes(
+            GetParam(),
+            [&](TLaneFile& File) {
+                Ready = !Ready;
+                if (!Ready || Next == Paths.size())
+                    return false;
+                File = {Next, Paths[Next]};
+                ++Next;
+                return true;
+            },
+            [&](uint64_t Ticket, int32_t Code, std::string&& Digest) {
+                EXPECT_TRUE(Results.emplace(Ticket, TResult{Code, std::move(Digest)}).second) << "ticket " << Ticket;
+            },
+            [] { return true; });
+    }
+    ASSERT_EQ(Results.size(), Paths.size());
+    for (size_t Ticket = 0; Ticket < Paths.size(); ++Ticket)
+        EXPECT_EQ(Results.at(Ticket), Expected(Paths[Ticket])) << Paths[Ticket];
+}
+
+TEST_P(LaneFileHasherTest, StopsAtOnceWhenToldTo)
+{
+    std::vector<std::string> Paths;
+    for (size_t I = 0; I < 40; ++I)
+        Paths.push_back(Folder.Make("file" + std::to_string(I), Pattern(1 << 20)));
+    int Asked = 0;
+    size_t Pulled = 0;
+    bool Stopped = false;
+    std::map<uint64_t, TResult> Results;
+    HashFilesInLanes(
+        GetParam(),
+        [&](TLaneFile& File) {
+            EXPECT_FALSE(Stopped) << "a file pulled after the stop";
+            File = {Pulled, Paths[Pulled]};
+            ++Pulled;
+            return true;
+        },
+        [&](uint64_t Ticket, int32_t Code, std::string&& Digest) {
+            Results.emplace(Ticket, TResult{Code, std::move(Digest)});
+        },
+        [&] {
+            EXPECT_FALSE(Stopped) << "asked again after the stop";
+            Stopped = ++Asked > 3;
+            return !Stopped;
+        });
+    // Three rounds of at most 32 KiB a lane finish none of the 1 MiB files.
+    EXPECT_TRUE(Stopped);
+    EXPECT_GE(Pulled, 1u);
+    EXPECT_LE(Pulled, MD5LaneCount(GetParam()));
+    ASSERT_EQ(Results.size(), Pulled);
+    for (const auto& [Ticket, Result] : Results)
+        EXPECT_EQ(Result, (TResult{HashErrRead, ""})) << "ticket " << Ticket;
+}
+
+TEST_P(LaneFileHasherTest, AFileChangedWhileHashedIsTakenAtItsOpeningSize)
+{
+    const std::string Contents = Pattern(300000);
+    struct TCase {
+        const char* Name;
+        uintmax_t NewSize;
+        TResult Result;
+    };
+    // Shorter: the bytes counted at the opening are missing; longer: the rest is ignored.
+    for (const TCase& Case : {TCase{"shrinks", 1000, {HashErrRead, ""}},
+                              TCase{"grows", 400000, {HashErrNone, DigestOf(HashTypeMD5, Contents)}}}) {
+        const std::string Path = Folder.Make(Case.Name, Contents);
+        int Asked = 0;
+        const std::map<uint64_t, TResult> Results = Run({Path}, [&] {
+            // By the second round the file is open and its first block read.
+            if (++Asked == 2)
+                std::filesystem::resize_file(Path, Case.NewSize);
+            return true;
+        });
+        ASSERT_EQ(Results.size(), 1u);
+        EXPECT_EQ(Results.at(0), Case.Result) << Case.Name;
+    }
+}
+
+std::string KindName(const ::testing::TestParamInfo<TLaneKind>& Info)
+{
+    return MD5LaneKindName(Info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, LaneFileHasherTest,
+                         ::testing::Values(TLaneKind::Scalar, TLaneKind::Avx2, TLaneKind::Avx512), KindName);
+
+} // namespace

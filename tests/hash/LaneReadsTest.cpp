@@ -1,0 +1,63 @@
+// Batches of reads at given offsets, through io_uring and plainly, give the same results.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "HashTestSupport.h"
+#include "TestFiles.h"
+#include "LaneReads.h"
+
+namespace {
+
+class LaneReadsTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LaneReadsTest, EachReadGetsItsBytesItsEndOrItsFailure)
+{
+    TTempFolder Folder;
+    const std::string Contents = Pattern(100000);
+    const int First = open(Folder.Make("first", Contents).c_str(), O_RDONLY | O_CLOEXEC);
+    const int Second = open(Folder.Make("second", Contents.substr(0, 5000)).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(First, 0);
+    ASSERT_GE(Second, 0);
+    const int Closed = dup(Second);
+    close(Closed);
+
+    struct TCase {
+        int Descriptor;
+        uint64_t Offset;
+        int64_t Got;
+    };
+    const std::vector<TCase> Cases = {
+        {First, 0, 4096}, {Second, 4000, 1000}, {First, 99000, 1000}, {Second, 5000, 0},
+        {First, 200000, 0}, {Closed, 0, -1}, {First, 50000, 4096},
+    };
+    TLaneReader Reader(static_cast<unsigned>(Cases.size()), GetParam());
+    if (GetParam() && !Reader.UsesRing())
+        GTEST_SKIP() << "io_uring is not available here";
+    std::vector<std::vector<uint8_t>> Buffers(Cases.size(), std::vector<uint8_t>(4096));
+    std::vector<TLaneRead> Reads;
+    for (size_t I = 0; I < Cases.size(); ++I)
+        Reads.push_back({Cases[I].Descriptor, Buffers[I].data(), 4096, Cases[I].Offset, -2});
+    // Twice, so that a ring is reused.
+    for (int Round = 0; Round < 2; ++Round) {
+        Reader.ReadAll(Reads.data(), static_cast<unsigned>(Reads.size()));
+        for (size_t I = 0; I < Cases.size(); ++I) {
+            ASSERT_EQ(Reads[I].Got, Cases[I].Got) << "read " << I;
+            if (Cases[I].Got > 0) {
+                const std::string Got(Buffers[I].begin(), Buffers[I].begin() + Cases[I].Got);
+                EXPECT_EQ(Got, Contents.substr(Cases[I].Offset, static_cast<size_t>(Cases[I].Got))) << "read " << I;
+            }
+        }
+    }
+    close(First);
+    close(Second);
+}
+
+INSTANTIATE_TEST_SUITE_P(RingAndPlain, LaneReadsTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& Info) { return Info.param ? "ring" : "plain"; });
+
+} // namespace
