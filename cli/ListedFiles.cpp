@@ -1,6 +1,7 @@
 #include "ListedFiles.h"
 
 #include "CheckfileFormat.h"
+#include "ChosenFolder.h"
 #include "FolderWalk.h"
 
 #include <unordered_set>
@@ -22,9 +23,9 @@ void ForEachListedPath(const std::string& CheckfilePath, const std::function<voi
 
 class TAuditWalk final : public TFolderWalk {
 public:
-    TAuditWalk(const std::string& Base, std::size_t PrefixLength, std::unordered_set<std::string>& Listed,
+    TAuditWalk(const std::string& Base, const std::string& Walked, std::unordered_set<std::string>& Listed,
                const std::function<bool()>& KeepGoing, TAuditFindings& Findings)
-        : FBase(Base), FPrefixLength(PrefixLength), FListed(Listed), FKeepGoing(KeepGoing), FFindings(Findings)
+        : FBase(Base), FWalked(Walked), FListed(Listed), FKeepGoing(KeepGoing), FFindings(Findings)
     {
     }
 
@@ -33,7 +34,7 @@ private:
 
     void OnFile(const std::string& Path, std::string_view) override
     {
-        std::string RelativePath = Path.substr(FPrefixLength);
+        std::string RelativePath(PathBelowFolder(FWalked, Path));
         if (!FListed.contains(RelativePath))
             FFindings.Unlisted.push_back(FBase + RelativePath);
     }
@@ -46,7 +47,7 @@ private:
     bool AfterEntry(const std::string&) override { return FKeepGoing(); }
 
     const std::string& FBase;
-    const std::size_t FPrefixLength;
+    const std::string& FWalked;
     const std::unordered_set<std::string>& FListed;
     const std::function<bool()>& FKeepGoing;
     TAuditFindings& FFindings;
@@ -69,9 +70,8 @@ TAuditFindings AuditFolder(const std::string& CheckfilePath, const std::function
                       KeepGoing);
     Listed.insert(CheckfilePath.substr(Base.size()));
     TAuditFindings Findings;
-    // The walk names files below "." when the checkfile lies in the working folder.
-    const std::string Walked = Base.empty() ? "." : Base.size() == 1 ? Base : Base.substr(0, Base.size() - 1);
-    const std::size_t PrefixLength = Base.empty() ? 2 : Base.size();
-    TAuditWalk(Base, PrefixLength, Listed, KeepGoing, Findings).Walk(Walked);
+    // A checkfile named without a folder lies in the working folder.
+    const std::string Walked = Base.empty() ? "." : NormalisedFolder(Base);
+    TAuditWalk(Base, Walked, Listed, KeepGoing, Findings).Walk(Walked);
     return Findings;
 }

@@ -96,6 +96,7 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
         Outcome.Result = TCheckResult::CannotOpen;
         return Outcome;
     }
+    Reader.OnUnreadableLine([&View](uint64_t LineNumber) { View.Report(TUnreadableLine{LineNumber}); });
     const std::string Base = CheckfileFolder(CheckfilePath);
     View.Report(TCheckStarted{CheckfilePath});
     TFileHasher Hasher(Jobs, [&View] {
@@ -150,6 +151,7 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
         }
         View.Report(Event);
     }
+    Summary.UnreadableLines = Reader.UnreadableLines();
     SortIgnoringCase(Summary.Failed);
     Outcome.Tested = Summary.Tested;
     Outcome.Unreadable = Summary.Unreadable;

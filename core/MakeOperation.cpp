@@ -102,7 +102,7 @@ void ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView&
 TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings& Settings, TOperationView& View)
 {
     TMakeOutcome Outcome{TMakeResult::Written, "", NormalisedFolder(ChosenFolder), ""};
-    Outcome.CheckfilePath = Outcome.Folder + "/" + CheckFileName;
+    Outcome.CheckfilePath = CheckfilePathIn(Outcome.Folder);
     TMD5NodeArray Nodes;
     if (!Outcome.Folder.empty()) {
         TFileHasher Hasher(Settings.Jobs, [&View] {

@@ -7,9 +7,11 @@
 #include "HeldLock.h"
 #include "TestFiles.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/file.h>
@@ -304,8 +306,95 @@ TEST_F(VloomTest, CheckfileWithoutRecordsIsNotASuccess)
     const TRun Vloom = Run({"check", In("notes.txt")});
 
     EXPECT_EQ(Vloom.Out, Joined({"Testing MD5 sums in " + In("notes.txt"), "Operation complete.", "",
-                                 "No files were tested."}));
+                                 "No files were tested.", "1 lines of the checkfile could not be read as records."}));
     EXPECT_EQ(Vloom.Status, 1);
+}
+
+struct TDamageCase {
+    const char* Name;
+    // The checkfile of the five files a to e, damaged.
+    std::function<std::string(std::string)> Damage;
+    const char* CountLine;
+};
+
+class DamagedCheckfileTest : public VloomTest, public testing::WithParamInterface<TDamageCase> {};
+
+// Damage hides a changed file from the check; the verdict must never be "all OK".
+TEST_P(DamagedCheckfileTest, IsNeverAllOkAndSaysSoEvenQuietly)
+{
+    for (const char* Name : {"a", "b", "c", "d", "e"})
+        Root.Make(Name, Name);
+    ASSERT_EQ(Run({"make", Root.Path()}).Status, 0);
+    WriteBytes(Checkfile(), GetParam().Damage(ReadBytes(Checkfile())));
+    Root.Make("e", "changed");
+
+    for (const char* Quiet : {"--jobs=1", "--quiet"}) {
+        SCOPED_TRACE(Quiet);
+        const TRun Vloom = Run({"check", Quiet, Checkfile()});
+        EXPECT_NE(Vloom.Out.find(std::string("\n") + GetParam().CountLine + "\n"), std::string::npos) << Vloom.Out;
+        EXPECT_EQ(Vloom.Out.find("EVERY FILE APPEARS OK!"), std::string::npos) << Vloom.Out;
+        EXPECT_EQ(Vloom.Status, 1);
+    }
+    const std::vector<std::string> Window = CheckAsTheWindowDoes(Checkfile());
+    EXPECT_NE(std::find(Window.begin(), Window.end(), GetParam().CountLine), Window.end());
+    EXPECT_EQ(std::find(Window.begin(), Window.end(), "EVERY FILE APPEARS OK!"), Window.end());
+}
+
+// The record of Name, as the checkfile holds it.
+std::size_t RecordOf(const std::string& Text, const std::string& Name)
+{
+    return Text.find("|" + Name + "\r\n") - 32;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedCheckfileTest,
+    testing::Values(
+        TDamageCase{"ZeroByteAfterTheSecondRecord",
+                    [](std::string Text) {
+                        // The header's three lines, then the first two records.
+                        std::size_t End = 0;
+                        for (int Line = 0; Line < 5; ++Line)
+                            End = Text.find("\r\n", Line == 0 ? 0 : End + 2);
+                        return Text.insert(End, 1, '\0');
+                    },
+                    "3 lines of the checkfile could not be read as records."},
+        TDamageCase{"BarTurnedToBrace",
+                    [](std::string Text) {
+                        Text[RecordOf(Text, "e") + 32] = '}';
+                        return Text;
+                    },
+                    "1 lines of the checkfile could not be read as records."},
+        TDamageCase{"NoiseInPlaceOfTheCheckfile",
+                    [](std::string) {
+                        // 100 lines of bytes that can neither end a line nor make a record or a comment.
+                        std::string Noise;
+                        for (int Index = 0; Index < 4000; ++Index) {
+                            char Byte = static_cast<char>((Index * 7919 + Index / 13) % 251 + 1);
+                            if (std::strchr("\r\n|; \t", Byte))
+                                Byte = 'x';
+                            Noise += Index % 40 == 39 ? '\n' : Byte;
+                        }
+                        return Noise;
+                    },
+                    "100 lines of the checkfile could not be read as records."}),
+    [](const testing::TestParamInfo<TDamageCase>& Info) { return Info.param.Name; });
+
+TEST_F(VloomTest, NamesReachTheTerminalEscaped)
+{
+    const std::string Title = "\x1b]0;PWNED\x07\x1b[31m";
+    Root.Make(Title, "a");
+    ASSERT_EQ(Run({"make", Root.Path()}).Status, 0);
+    WriteBytes(Checkfile(), ReadBytes(Checkfile()) + SumOfA + "|\rOK: fake\r\n");
+
+    const TRun Made = Run({"make", Root.Path()});
+    const TRun Checked = Run({"check", Checkfile()});
+
+    for (const TRun* Output : {&Made, &Checked}) {
+        EXPECT_EQ(Output->Out.find_first_of("\x1b\x07\r"), std::string::npos) << Output->Out;
+        EXPECT_NE(Output->Out.find("\\x1b]0;PWNED\\x07\\x1b[31m"), std::string::npos) << Output->Out;
+    }
+    // The checkfile itself keeps the name byte for byte.
+    EXPECT_NE(ReadBytes(Checkfile()).find("|" + Title + "\r\n"), std::string::npos);
 }
 
 struct THashCase {

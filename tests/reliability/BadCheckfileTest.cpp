@@ -91,9 +91,13 @@ TEST_F(BadCheckfileTest, BinaryJunkYieldsExactlyTheRecordsItHolds)
     EXPECT_EQ(Outcome.Result, TCheckResult::Completed);
     EXPECT_EQ(Outcome.Tested, 0);
     EXPECT_EQ(Outcome.Unreadable, static_cast<int64_t>(Records.size()));
-    EXPECT_EQ(View.Lines.back(),
+    // Junk that is not even record-shaped is counted after the files, and rules out "all OK".
+    ASSERT_GE(View.Lines.size(), 2u);
+    EXPECT_EQ(View.Lines[View.Lines.size() - 2],
               std::to_string(Records.size())
                   + " files could not be tested. Either they could not be opened or were not there.");
+    EXPECT_EQ(View.Lines.back(), std::to_string(ReferenceUnreadableLines(Cases[2].Text).size())
+                                     + " lines of the checkfile could not be read as records.");
 }
 
 // A comment line of Length bytes, its line feed included.
