@@ -94,8 +94,14 @@ struct TProgress {
     std::string Path;
 };
 
+// Bytes hashed so far by the operation, reported while files are hashed (at most every
+// 50 ms), so that progress moves inside a long file too.
+struct TBytesHashed {
+    uint64_t BytesHashed = 0;
+};
+
 // The operation stopped at the user's request; make reports it once per open folder.
 struct TAborted {};
 
 using TOperationEvent = std::variant<TFolderEntered, TFileListed, TFileHashed, TLeftOut, TCheckStarted,
-                                     TRecordChecked, TUnreadableLine, TCheckSummary, TProgress, TAborted>;
+                                     TRecordChecked, TUnreadableLine, TCheckSummary, TProgress, TBytesHashed, TAborted>;

@@ -109,7 +109,8 @@ void RenderWindowLines(const TOperationEvent& Event, TLineSink& Sink, TNameStyle
                 Sink.SetStatus(StatusText(E, Names));
             else if constexpr (std::is_same_v<TEvent, TAborted>)
                 Sink.AddLine("OPERATION ABORTED BY USER.");
-            // An unreadable line shows only in the summary's count.
+            // An unreadable line shows only in the summary's count; the window's status
+            // line does not follow bytes.
         },
         Event);
 }
