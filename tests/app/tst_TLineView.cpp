@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 
@@ -53,6 +54,30 @@ private slots:
             << QStringList{QString::fromUtf8("Gr\u00f6\u00dfe"), QString::fromUtf8("\u65e5\u672c \U0001F600")}
             << QString::fromUtf8("Gr\u00f6\u00dfe\n\u65e5\u672c \U0001F600") << qsizetype(2);
     }
+    // A name from the disk or a checkfile may hold control codes: they stay in the line
+    // and are drawn as visible boxes, never acted upon or left invisible.
+    void drawsControlCodesAsVisibleMarks()
+    {
+        // Escape, bell, carriage return, delete and another escape.
+        const QString Controls = QString::fromLatin1("\x1b\x07\r\x7f\x1b");
+        TShownView Shown;
+        Shown.View.appendPlainText(QString(Controls.size(), u' '));
+        Shown.View.appendPlainText(Controls);
+        QCOMPARE(Shown.View.line(1), Controls);
+        const QImage Image = Shown.View.viewport()->grab().toImage();
+        const QRgb Background = Image.pixel(Image.width() - 1, Image.height() - 1);
+        const int Height = Shown.View.fontMetrics().lineSpacing();
+        auto InkIn = [&](qsizetype Line) {
+            int Ink = 0;
+            for (int Y = 4 + static_cast<int>(Line) * Height; Y < 4 + static_cast<int>(Line + 1) * Height; ++Y)
+                for (int X = 0; X < Image.width(); ++X)
+                    Ink += Image.pixel(X, Y) != Background;
+            return Ink;
+        };
+        QCOMPARE(InkIn(0), 0);
+        QVERIFY(InkIn(1) > 0);
+    }
+
     void keepsTheTextAsAppended()
     {
         QFETCH(QStringList, appends);

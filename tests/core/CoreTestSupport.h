@@ -29,12 +29,12 @@ public:
     void ProcessEvents() override
     {
         if (AbortWhen && AbortWhen(Statuses.empty() ? std::string() : Statuses.back()))
-            Abort = true;
+            FAbort = true;
     }
-    bool AbortRequested() override { return Abort; }
+    bool AbortRequested() override { return FAbort; }
 
 private:
-    bool Abort = false;
+    bool FAbort = false;
 };
 
 // Every record of a checkfile as "sum|path", in file order, and the numbers of its
