@@ -5,6 +5,8 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +53,32 @@ TEST(VloomProgramTest, ExitStatusTellsTheOutcome)
     EXPECT_EQ(RunProgram({"make", "--jobs", "none", Root.Path()}).Status, 2);
     EXPECT_EQ(RunProgram({}).Status, 2);
     EXPECT_EQ(RunProgram({"--help"}).Status, 0);
+}
+
+// A folder the audit cannot list could hide new files: it is named, and the audit fails.
+TEST(VloomProgramTest, AuditReportsAFolderItCannotList)
+{
+    TTempFolder Root;
+    Root.Make("a.txt", "a");
+    const std::string Shut = Root.MakeFolder("shut");
+    ASSERT_EQ(RunProgram({"make", Root.Path()}).Status, 0);
+    ASSERT_EQ(chmod(Root.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(Shut.c_str(), 0), 0);
+
+    // Root reads any folder: the audit then runs as nobody.
+    TChildProcess Program([&] {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            return 99;
+        return ExecProgram(VLOOM_PROGRAM, {"check", "--audit", Root.Path() + "/" + CheckFileName});
+    });
+    const std::string Out = Program.ReadOutput();
+    const int Status = Program.Wait();
+    chmod(Shut.c_str(), 0755);
+
+    EXPECT_NE(Out.find("Folder: " + Shut + "\nCould not open folder: Permission denied\n"), std::string::npos) << Out;
+    EXPECT_NE(Out.find("\n1 folders could not be searched for new files.\n"), std::string::npos) << Out;
+    EXPECT_EQ(Out.find("EVERY FILE APPEARS OK!"), std::string::npos) << Out;
+    EXPECT_EQ(Status, 1);
 }
 
 class StopSignalTest : public testing::TestWithParam<int> {};

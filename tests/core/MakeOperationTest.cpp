@@ -109,6 +109,24 @@ TEST_F(MakeOperationTest, LeavesOutHiddenAndSpecialEntriesAndFollowsLinksWithout
                                               {"sub", Sub}}));
 }
 
+TEST_F(MakeOperationTest, RecordsAFolderReachedByManyPathsOnceUnderTheFirst)
+{
+    const std::string R = Root.Path();
+    Root.Make("real/f", "a");
+    std::filesystem::create_directory_symlink("real", R + "/x");
+    std::filesystem::create_directory_symlink("real", R + "/y");
+
+    const std::vector<std::string> Listed = ListingOrder(R);
+
+    TMakeOutcome Outcome = Make();
+
+    std::map<std::string, TWalkExpectation> Entries;
+    for (const std::string& Name : Listed)
+        Entries[Name] = Entries.empty() ? TWalkExpectation{{"Folder: " + R + "/" + Name, "File: f"}, {SumOfA + ("|" + Name + "\\f")}}
+                                        : TWalkExpectation{{"Folder: " + R + "/" + Name}, {}};
+    ExpectWritten(Outcome, InListingOrder(R, Entries));
+}
+
 TEST_F(MakeOperationTest, ListsNoEarlierCheckfileButOneInOtherLetterCase)
 {
     const std::string R = Root.Path();
