@@ -3,6 +3,7 @@
 #include "ChecksumLists.h"
 #include "CryptoAPI.h"
 #include "ExitStatus.h"
+#include "TerminalText.h"
 
 #include <vector>
 
@@ -59,7 +60,7 @@ int RunHash(const TInvocation& Invocation, TConsole& Console)
         }
         std::string Text;
         HashErrorText(Code, Text);
-        Console.Err << "vloom: " << FileName << ": " << Text << '\n';
+        Console.Err << "vloom: " << TerminalSafe(FileName) << ": " << Text << '\n';
         Status = ExitFailed;
     }
     return Status;
