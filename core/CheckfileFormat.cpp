@@ -217,6 +217,13 @@ std::string ListedFilePath(const std::string& Folder, std::string RelativePath)
     return Folder + RelativePath;
 }
 
+std::string ListedFilePath(const std::string& Folder, const TCheckfileRecord& Record)
+{
+    if (Record.Format == TListFormat::Checkfile)
+        return ListedFilePath(Folder, Record.RelativePath);
+    return Folder + Record.RelativePath;
+}
+
 TCheckfileReader::~TCheckfileReader()
 {
     if (Fd >= 0)
@@ -249,6 +256,24 @@ bool TCheckfileReader::Open(const std::string& FilePath, std::string& ErrorText)
     return true;
 }
 
+void TCheckfileReader::Open(std::istream& In, const std::string& Name)
+{
+    Path = Name;
+    FIn = &In;
+    Buffer.resize(ReadBlockSize);
+}
+
+ssize_t TCheckfileReader::ReadBlock()
+{
+    if (!FIn)
+        return read(Fd, Buffer.data(), Buffer.size());
+    const ssize_t Got = FIn->read(Buffer.data(), static_cast<std::streamsize>(Buffer.size())).gcount();
+    if (!FIn->bad())
+        return Got;
+    errno = EIO;
+    return -1;
+}
+
 // Hands out the text piece by piece: a piece is a line, or the part of a line before or
 // after the first zero byte, so that the text before it can still hold a record. Only
 // the start of a piece that a record could use is kept, so a line of any length costs
@@ -265,7 +290,7 @@ bool TCheckfileReader::NextLine()
         if (Pos == Len) {
             if (Ended)
                 return Started;
-            ssize_t Got = read(Fd, Buffer.data(), Buffer.size());
+            ssize_t Got = ReadBlock();
             if (Got < 0 && errno == EINTR)
                 continue;
             if (Got < 0) {
@@ -312,6 +337,24 @@ bool TCheckfileReader::NextLine()
     }
 }
 
+bool TCheckfileReader::ParseRecord(TCheckfileRecord& Record)
+{
+    if (!FRecognise) {
+        if (Line.size() < RecordPathStart + 1 || Line[SumLength] != '|')
+            return false;
+        Record.ExpectedSum.assign(Line, 0, SumLength);
+        Record.RelativePath.assign(Line, RecordPathStart, MaxRelativePathLength);
+        Record.Format = TListFormat::Checkfile;
+        return true;
+    }
+    if (!FFormat)
+        FFormat = RecognisedFormat(Line);
+    if (!FFormat || !ParseListLine(*FFormat, Line, Record.ExpectedSum, Record.RelativePath))
+        return false;
+    Record.Format = *FFormat;
+    return true;
+}
+
 void TCheckfileReader::CountUnreadable()
 {
     // The pieces before and after a zero byte are one line.
@@ -326,14 +369,13 @@ void TCheckfileReader::CountUnreadable()
 TCheckfileReader::TStep TCheckfileReader::Next(TCheckfileRecord& Record, std::string& ErrorText)
 {
     while (NextLine()) {
-        if (FLineBlank || (!FLineAfterZero && Line[0] == ';'))
+        const bool Comment = !FLineAfterZero && Line[0] == ';' && FFormat.value_or(TListFormat::Checkfile) == TListFormat::Checkfile;
+        if (FLineBlank || Comment)
             continue;
-        if (FLineAfterZero || Line.size() < RecordPathStart + 1 || Line[SumLength] != '|') {
+        if (FLineAfterZero || !ParseRecord(Record)) {
             CountUnreadable();
             continue;
         }
-        Record.ExpectedSum.assign(Line, 0, SumLength);
-        Record.RelativePath.assign(Line, RecordPathStart, MaxRelativePathLength);
         return TStep::Record;
     }
     if (ReadError == 0)
