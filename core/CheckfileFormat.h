@@ -10,6 +10,7 @@
 #include <ctime>
 #include <functional>
 #include <istream>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -48,6 +49,20 @@ std::string RecordedPath(const std::string& Folder, const std::string& FileName)
 bool WriteCheckfile(const std::string& Folder, const std::string& VersionText, std::time_t When,
                     const TMD5NodeArray& Nodes, std::string& ErrorText,
                     const std::function<void()>& WhileWriting = {});
+
+// Where a list goes and in which format: a file replaced as WriteCheckfile replaces a
+// checkfile, or Stream (standard output), with Path naming it in messages. A checkfile
+// has its header, CR LF line ends and '\\' between folders; md5sum's lines
+// (Md5sumLine) have no header, LF line ends and '/' between folders.
+struct TListTarget {
+    std::string Path;
+    TListFormat Format = TListFormat::Checkfile;
+    std::ostream* Stream = nullptr;
+};
+
+// Writes the nodes, which all lie below Folder, to Target, their paths relative to Folder.
+bool WriteList(const TListTarget& Target, const std::string& Folder, const std::string& VersionText, std::time_t When,
+               const TMD5NodeArray& Nodes, std::string& ErrorText, const std::function<void()>& WhileWriting = {});
 
 struct TCheckfileRecord {
     std::string ExpectedSum;  // a checkfile's first 32 characters, as they stand
