@@ -304,6 +304,8 @@ bool CheckCombination(const TInvocation& Invocation, std::string& Error)
         Error = "options '--status' and '--json' exclude each other";
     else if (Invocation.Output == "-" && Invocation.Json)
         Error = "options '--output -' and '--json' would both write to standard output";
+    else if (Invocation.Audit && !Invocation.Operands.empty() && Invocation.Operands.front() == "-")
+        Error = "option '--audit' needs a list it can read twice, not standard input";
     return Error.empty();
 }
 
