@@ -23,13 +23,16 @@ struct TRun {
     std::string Err;
 };
 
-TRun RunVloomWith(const std::vector<std::string>& Arguments, const std::string& Input = "")
+// Terminal: as if standard error were a terminal, which shows the progress line.
+TRun RunVloomWith(const std::vector<std::string>& Arguments, const std::string& Input = "", bool Terminal = false)
 {
     std::istringstream In(Input);
     std::ostringstream Out;
     std::ostringstream Err;
     TConsole Console{Out, Err};
     Console.In = &In;
+    if (Terminal)
+        Console.Progress = &Err;
     Console.Clock = [] { return std::time_t{1700000000}; };
     const int Status = RunVloom(Arguments, Console);
     return {Status, Out.str(), Err.str()};
@@ -254,6 +257,26 @@ TEST_F(VloomListsTest, OutputToStandardOutputMovesTheListingToErrors)
     EXPECT_FALSE(std::filesystem::exists(Data("sub/") + CheckFileName));
 
     EXPECT_EQ(RunVloomWith({"make", "-q", "--output", "-", Data("sub")}).Err, "Operation complete.  Check file saved to -\n");
+}
+
+TEST_F(VloomListsTest, ProgressOptionsOverrideTheTerminal)
+{
+    constexpr char Redrawn[] = "\r\033[K";
+    const std::string List = Root.Make("data/list.md5", std::string(SumOfA) + "  a\n");
+    struct TCase {
+        std::vector<std::string> Options;
+        bool Terminal;
+        bool Shown;
+    };
+    for (const TCase& Case : {TCase{{}, false, false}, TCase{{"--progress"}, false, true}, TCase{{}, true, true},
+                              TCase{{"--no-progress"}, true, false}, TCase{{"--status"}, true, false}}) {
+        std::vector<std::string> Arguments{"check"};
+        Arguments.insert(Arguments.end(), Case.Options.begin(), Case.Options.end());
+        Arguments.push_back(List);
+        const TRun Checked = RunVloomWith(Arguments, "", Case.Terminal);
+        EXPECT_EQ(Has(Checked.Err, Redrawn), Case.Shown) << testing::PrintToString(Case.Options) << Case.Terminal;
+        EXPECT_FALSE(Has(Checked.Out, Redrawn));
+    }
 }
 
 } // namespace
