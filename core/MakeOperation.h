@@ -38,7 +38,7 @@ struct TMakeSettings {
     // events and checkfile as one.
     unsigned Jobs = 1;
     // Where the list goes and its format; an empty Path: the checkfile in the folder.
-    TListTarget List;
+    TListTarget List{};
 };
 
 // Walks the chosen folder and writes its checkfile there, or the list Settings name. The caller clears its lines
