@@ -304,6 +304,8 @@ bool CheckCombination(const TInvocation& Invocation, std::string& Error)
         Error = "options '--status' and '--json' exclude each other";
     else if (Invocation.Output == "-" && Invocation.Json)
         Error = "options '--output -' and '--json' would both write to standard output";
+    else if (Invocation.Audit && !Invocation.Operands.empty() && Invocation.Operands.front() == "-")
+        Error = "option '--audit' needs a list it can read twice, not standard input";
     return Error.empty();
 }
 
@@ -351,8 +353,9 @@ std::string HelpText()
            "  check   hashes every file CHECKFILE lists and compares; CHECKFILE is a checkfile,\n"
            "          md5sum's output or BSD-style 'MD5 (path) = sum' lines, told apart by\n"
            "          their content; listed paths are relative to CHECKFILE's folder; '-'\n"
-           "          reads the list from standard input; with PATHs, only the records that\n"
-           "          are a PATH or lie below one are tested\n"
+           "          reads the list from standard input; with PATHs (relative to the base\n"
+           "          folder, or absolute), only the records that are a PATH or lie below\n"
+           "          one are tested\n"
            "  hash    prints each FILE's digest, two spaces and its name, as md5sum does\n"
            "          (names holding a backslash or a line break are escaped as md5sum\n"
            "          escapes them); '-' hashes standard input\n"
@@ -370,7 +373,8 @@ std::string HelpText()
            "For make:\n"
            "      --format F        vloom (the default: a checkfile) or md5sum (md5sum's lines)\n"
            "  -o, --output FILE     write the list to FILE instead of into FOLDER ('-': standard\n"
-           "                        output); paths stay relative to FOLDER\n"
+           "                        output, and the listing goes to standard error); paths stay\n"
+           "                        relative to FOLDER\n"
            "For check:\n"
            "  -a, --audit           also list the files in the base folder that the list does\n"
            "                        not list\n"

@@ -3,6 +3,7 @@
 #include "CheckOperation.h"
 #include "ConsoleView.h"
 #include "ExitStatus.h"
+#include "JsonResults.h"
 #include "ListedFiles.h"
 #include "TerminalText.h"
 
@@ -10,16 +11,46 @@
 
 namespace {
 
-// The opening line and a line per record, then the summary, which an audit holds back
-// to add its own findings first. Quiet, only problems and the summary show.
+constexpr char StandardInputName[] = "-";
+
+// How the check shows itself: the window's lines, JSON objects, or nothing at all.
+enum class TCheckOutput { Lines, Json, Silent };
+
+struct TCheckShow {
+    TCheckOutput Output = TCheckOutput::Lines;
+    bool Quiet = false;         // only problems and the summary
+    bool Warn = false;          // name the lines that are not records
+    bool IgnoreMissing = false; // files that do not exist do not show
+    bool HoldSummary = false;   // an audit adds its findings first
+};
+
+TCheckShow ShowFor(const TInvocation& Invocation)
+{
+    TCheckShow Show;
+    Show.Output = Invocation.Status ? TCheckOutput::Silent : Invocation.Json ? TCheckOutput::Json : TCheckOutput::Lines;
+    Show.Quiet = Invocation.Quiet;
+    Show.Warn = Invocation.Warn;
+    Show.IgnoreMissing = Invocation.IgnoreMissing;
+    Show.HoldSummary = Invocation.Audit;
+    return Show;
+}
+
+// The files ahead for the progress line; a list from standard input cannot be read twice.
+TFileEnumeration FilesAhead(const std::string& ListName, const TCheckSettings& Settings)
+{
+    if (Settings.Input)
+        return {};
+    return [ListName, Settings](const auto& OnFile, const auto& KeepGoing) {
+        ForEachListedFile(ListName, Settings, OnFile, KeepGoing);
+    };
+}
+
+// The opening line and a line (or object) per record, then the summary, which an audit
+// holds back to add its own findings first.
 class TCheckView final : public TConsoleView {
 public:
-    TCheckView(TConsole& Console, const std::string& CheckfilePath, bool Quiet, bool HoldsSummary)
-        : TConsoleView(Console,
-                       [CheckfilePath](const auto& OnFile, const auto& KeepGoing) {
-                           ForEachListedFile(CheckfilePath, OnFile, KeepGoing);
-                       }),
-          FQuiet(Quiet), FHoldSummary(HoldsSummary)
+    TCheckView(TConsole& Console, const std::string& ListName, const TCheckSettings& Settings, const TCheckShow& Show)
+        : TConsoleView(Console, FilesAhead(ListName, Settings)), FListName(ListName), FShow(Show)
     {
     }
 
@@ -27,34 +58,72 @@ public:
     {
         if (const auto* Record = std::get_if<TRecordChecked>(&Event)) {
             FileDone();
-            if (!(FQuiet && Record->Outcome == TRecordOutcome::Match))
-                PrintLines(Event);
+            ShowRecord(*Record, Event);
+        } else if (const auto* Bytes = std::get_if<TBytesHashed>(&Event)) {
+            BytesHashed(Bytes->BytesHashed);
+        } else if (const auto* Line = std::get_if<TUnreadableLine>(&Event)) {
+            if (FShow.Warn)
+                PrintError("vloom: " + TerminalSafe(FListName) + ": line " + std::to_string(Line->LineNumber)
+                           + ": not a record");
         } else if (const auto* Summary = std::get_if<TCheckSummary>(&Event)) {
-            if (FHoldSummary)
+            if (FShow.HoldSummary)
                 FSummary = *Summary;
             else
-                PrintLines(Event);
+                ShowSummary(*Summary);
         } else if (std::holds_alternative<TCheckStarted>(Event)) {
-            if (!FQuiet)
+            if (FShow.Output == TCheckOutput::Lines && !FShow.Quiet)
                 PrintLines(Event);
         } else if (std::holds_alternative<TAborted>(Event)) {
-            PrintStopped();
+            if (FShow.Output == TCheckOutput::Lines)
+                PrintStopped();
         }
     }
 
-    // The held summary with the audit's findings, any of which rules out "all OK".
-    void PrintSummary(const TAuditFindings& Findings)
+    // The audit's findings, then the held summary, any of which rules out "all OK".
+    void ShowAudit(const TAuditFindings& Findings)
     {
+        for (const auto& [Folder, ErrorNumber] : Findings.UnreadableFolders) {
+            if (FShow.Output == TCheckOutput::Lines) {
+                PrintLines(TFolderEntered{Folder});
+                PrintLines(TLeftOut{Folder, TLeftOutReason::FolderUnreadable, ErrorNumber});
+            } else if (FShow.Output == TCheckOutput::Json) {
+                PrintError("vloom: " + TerminalSafe(Folder) + ": cannot be searched for new files");
+            }
+        }
+        for (const std::string& Path : Findings.Unlisted) {
+            if (FShow.Output == TCheckOutput::Lines)
+                Print("NEW: " + TerminalSafe(Path));
+            else if (FShow.Output == TCheckOutput::Json)
+                Print(UnlistedJson(Path));
+        }
         if (!FSummary)
             return;
         FSummary->Unlisted = Findings.Unlisted.size();
         FSummary->UnreadableFolders = Findings.UnreadableFolders.size();
-        PrintLines(*FSummary);
+        ShowSummary(*FSummary);
     }
 
 private:
-    const bool FQuiet;
-    const bool FHoldSummary;
+    void ShowRecord(const TRecordChecked& Record, const TOperationEvent& Event)
+    {
+        if ((Record.Missing && FShow.IgnoreMissing) || (FShow.Quiet && Record.Outcome == TRecordOutcome::Match))
+            return;
+        if (FShow.Output == TCheckOutput::Lines)
+            PrintLines(Event);
+        else if (FShow.Output == TCheckOutput::Json)
+            Print(CheckedJson(Record));
+    }
+
+    void ShowSummary(const TCheckSummary& Summary)
+    {
+        if (FShow.Output == TCheckOutput::Lines)
+            PrintLines(Summary);
+        else if (FShow.Output == TCheckOutput::Json)
+            Print(CheckSummaryJson(Summary));
+    }
+
+    const std::string FListName;
+    const TCheckShow FShow;
     std::optional<TCheckSummary> FSummary;
 };
 
@@ -62,9 +131,22 @@ private:
 
 int RunCheck(const TInvocation& Invocation, TConsole& Console)
 {
-    const std::string& CheckfilePath = Invocation.Operands.front();
-    TCheckView View(Console, CheckfilePath, Invocation.Quiet, Invocation.Audit);
-    const TCheckOutcome Outcome = CheckFiles(CheckfilePath, View, Invocation.Jobs);
+    const std::string& ListName = Invocation.Operands.front();
+    TCheckSettings Settings;
+    Settings.Jobs = Invocation.Jobs;
+    Settings.Base = Invocation.Base;
+    Settings.OtherFormats = true;
+    Settings.Selected = Invocation.Paths;
+    Settings.IgnoreMissing = Invocation.IgnoreMissing;
+    if (ListName == StandardInputName) {
+        if (!Console.In) {
+            Console.Err << "vloom: no standard input to read the list from\n";
+            return ExitTrouble;
+        }
+        Settings.Input = Console.In;
+    }
+    TCheckView View(Console, ListName, Settings, ShowFor(Invocation));
+    const TCheckOutcome Outcome = CheckFiles(ListName, View, Settings);
     if (Outcome.Result == TCheckResult::Aborted) {
         View.EndProgress();
         return ExitInterrupted(Console.CaughtSignal());
@@ -77,19 +159,14 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
     bool AllMatched = Outcome.Tested > 0 && Outcome.Unreadable == 0 && Outcome.Mismatched == 0
                       && Outcome.UnreadableLines == 0;
     if (Invocation.Audit) {
-        const TAuditFindings Findings = AuditFolder(CheckfilePath, [&View] { return !View.AbortRequested(); });
+        const TAuditFindings Findings =
+            AuditFolder(ListName, Invocation.Base, [&View] { return !View.AbortRequested(); });
         if (View.AbortRequested()) {
-            View.PrintStopped();
+            View.Report(TAborted{});
             View.EndProgress();
             return ExitInterrupted(Console.CaughtSignal());
         }
-        for (const auto& [Folder, ErrorNumber] : Findings.UnreadableFolders) {
-            View.PrintLines(TFolderEntered{Folder});
-            View.PrintLines(TLeftOut{Folder, TLeftOutReason::FolderUnreadable, ErrorNumber});
-        }
-        for (const std::string& Path : Findings.Unlisted)
-            View.Print("NEW: " + TerminalSafe(Path));
-        View.PrintSummary(Findings);
+        View.ShowAudit(Findings);
         AllMatched = AllMatched && Findings.Unlisted.empty() && Findings.UnreadableFolders.empty();
     }
     return AllMatched ? ExitSuccess : ExitFailed;

@@ -1,10 +1,12 @@
 #include "ConsoleView.h"
 
 #include "TerminalText.h"
+#include "TerminalWidth.h"
 #include "WindowLines.h"
 
 #include <csignal>
 #include <cstring>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -44,7 +46,7 @@ void TConsoleView::ProcessEvents()
     if (Now - FLastDrawn < RedrawInterval)
         return;
     FLastDrawn = Now;
-    *FConsole.Progress << EraseLine << ProgressText(FMeter->Figures()) << std::flush;
+    *FConsole.Progress << EraseLine << ProgressText(FMeter->Figures(), TerminalWidth(STDERR_FILENO)) << std::flush;
     FProgressShown = true;
 }
 
@@ -53,6 +55,18 @@ void TConsoleView::Print(const std::string& Line)
     if (FConsole.OutSharesTerminal)
         EraseProgress();
     FConsole.Out << Line << '\n';
+}
+
+void TConsoleView::PrintError(const std::string& Line)
+{
+    EraseProgress();
+    FConsole.Err << Line << '\n';
+}
+
+void TConsoleView::BytesHashed(uint64_t Bytes)
+{
+    if (FMeter)
+        FMeter->BytesHashed(Bytes);
 }
 
 void TConsoleView::PrintLines(const TOperationEvent& Event)

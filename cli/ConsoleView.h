@@ -8,6 +8,7 @@
 #include "ProgressMeter.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,10 @@ public:
 
     // Writes one result line, out of the progress line's way.
     void Print(const std::string& Line);
+    // Writes one diagnostic line to standard error, out of the progress line's way.
+    void PrintError(const std::string& Line);
+    // Moves the progress line on with the operation's TBytesHashed.
+    void BytesHashed(uint64_t Bytes);
     // Writes the lines the window shows for Event, with names made safe for a terminal.
     void PrintLines(const TOperationEvent& Event);
     // Tells once what stopped the operation.

@@ -1,5 +1,6 @@
 #include "ListedFiles.h"
 
+#include "CheckOperation.h"
 #include "CheckfileFormat.h"
 #include "ChosenFolder.h"
 #include "FolderWalk.h"
@@ -8,7 +9,8 @@
 
 namespace {
 
-// Each record's path below the checkfile's folder, with '/' between folders.
+// Each record's path below the base folder, with '/' between folders, read as the
+// check reads the list.
 void ForEachListedPath(const std::string& CheckfilePath, const std::function<void(std::string&& RelativePath)>& OnPath,
                        const std::function<bool()>& KeepGoing)
 {
@@ -16,9 +18,10 @@ void ForEachListedPath(const std::string& CheckfilePath, const std::function<voi
     std::string Ignored;
     if (!Reader.Open(CheckfilePath, Ignored))
         return;
+    Reader.RecogniseFormats();
     TCheckfileRecord Record;
     while (KeepGoing() && Reader.Next(Record, Ignored) == TCheckfileReader::TStep::Record)
-        OnPath(ListedFilePath("", std::move(Record.RelativePath)));
+        OnPath(ListedFilePath("", Record));
 }
 
 class TAuditWalk final : public TFolderWalk {
@@ -55,20 +58,30 @@ private:
 
 } // namespace
 
-void ForEachListedFile(const std::string& CheckfilePath, const std::function<void(const std::string& Path)>& OnFile,
-                       const std::function<bool()>& KeepGoing)
+void ForEachListedFile(const std::string& CheckfilePath, const TCheckSettings& Settings,
+                       const std::function<void(const std::string& Path)>& OnFile, const std::function<bool()>& KeepGoing)
 {
-    const std::string Base = CheckfileFolder(CheckfilePath);
-    ForEachListedPath(CheckfilePath, [&](std::string&& RelativePath) { OnFile(Base + RelativePath); }, KeepGoing);
+    const std::string Base = CheckBaseFolder(CheckfilePath, Settings.Base);
+    const TSelection Selection(Settings.Selected, Base);
+    ForEachListedPath(
+        CheckfilePath,
+        [&](std::string&& RelativePath) {
+            std::string Path = Base + RelativePath;
+            if (Selection.Contains(Path))
+                OnFile(Path);
+        },
+        KeepGoing);
 }
 
-TAuditFindings AuditFolder(const std::string& CheckfilePath, const std::function<bool()>& KeepGoing)
+TAuditFindings AuditFolder(const std::string& CheckfilePath, const std::string& BaseFolder,
+                           const std::function<bool()>& KeepGoing)
 {
-    const std::string Base = CheckfileFolder(CheckfilePath);
+    const std::string Base = CheckBaseFolder(CheckfilePath, BaseFolder);
     std::unordered_set<std::string> Listed;
     ForEachListedPath(CheckfilePath, [&](std::string&& RelativePath) { Listed.insert(std::move(RelativePath)); },
                       KeepGoing);
-    Listed.insert(CheckfilePath.substr(Base.size()));
+    if (CheckfilePath.starts_with(Base))
+        Listed.insert(CheckfilePath.substr(Base.size()));
     TAuditFindings Findings;
     // A checkfile named without a folder lies in the working folder.
     const std::string Walked = Base.empty() ? "." : NormalisedFolder(Base);

@@ -3,7 +3,9 @@
 #include "ConsoleView.h"
 #include "ExitStatus.h"
 #include "ChosenFolder.h"
+#include "CryptoAPI.h"
 #include "FolderWalk.h"
+#include "JsonResults.h"
 #include "MakeOperation.h"
 #include "TerminalText.h"
 #include "VersionInfo.h"
@@ -16,17 +18,66 @@
 
 namespace {
 
+constexpr char StandardOutputName[] = "-";
+
+// The window's words for an event, on one line.
+std::string LineOf(const TOperationEvent& Event)
+{
+    class TJoined final : public TLineSink {
+    public:
+        void AddLine(const std::string& Line) override { Text += Text.empty() ? Line : " " + Line; }
+        void SetStatus(const std::string&) override {}
+        std::string Text;
+    } Joined;
+    RenderWindowLines(Event, Joined);
+    return Joined.Text;
+}
+
+TFileEnumeration FilesAhead(const std::string& Folder)
+{
+    return [Folder](const auto& OnFile, const auto& KeepGoing) { ForEachWalkedFile(Folder, OnFile, KeepGoing); };
+}
+
+// --json: an object for every file hashed or left out, then the summary.
+class TMakeJsonView final : public TConsoleView {
+public:
+    TMakeJsonView(TConsole& Console, const std::string& Folder) : TConsoleView(Console, FilesAhead(Folder)) {}
+
+    bool ProblemsShown() const { return FLeftOut > 0; }
+
+    void Report(const TOperationEvent& Event) override
+    {
+        if (const auto* File = std::get_if<TFileHashed>(&Event)) {
+            FileDone();
+            if (File->Code == HashErrNone) {
+                ++FHashed;
+                Print(HashedJson(File->Path, File->Digest));
+            } else {
+                ++FLeftOut;
+                Print(LeftOutJson(File->Path, LineOf(Event)));
+            }
+        } else if (const auto* LeftOut = std::get_if<TLeftOut>(&Event)) {
+            ++FLeftOut;
+            Print(LeftOutJson(LeftOut->Path, LineOf(Event)));
+        } else if (const auto* Bytes = std::get_if<TBytesHashed>(&Event)) {
+            BytesHashed(Bytes->BytesHashed);
+        }
+    }
+
+    void PrintSummary(const std::string& ListPath) { Print(MakeSummaryJson(FHashed, FLeftOut, ListPath)); }
+
+private:
+    uint64_t FHashed = 0;
+    uint64_t FLeftOut = 0;
+};
+
 // Lists every folder and file met, and any problem after the entry it concerns. Quiet,
 // the listing is held back and shown only as the context of a problem, with the folder
 // it happened in.
 class TMakeView final : public TConsoleView {
 public:
     TMakeView(TConsole& Console, const std::string& Folder, bool Quiet)
-        : TConsoleView(Console,
-                       [Folder](const auto& OnFile, const auto& KeepGoing) {
-                           ForEachWalkedFile(Folder, OnFile, KeepGoing);
-                       }),
-          FQuiet(Quiet), FCurrentFolder(Folder), FShownFolder(Folder)
+        : TConsoleView(Console, FilesAhead(Folder)), FQuiet(Quiet), FCurrentFolder(Folder), FShownFolder(Folder)
     {
     }
 
@@ -62,6 +113,8 @@ private:
     }
 
     void Show(const TAborted&, const TOperationEvent&) { PrintStopped(); }
+
+    void Show(const TBytesHashed& Bytes, const TOperationEvent&) { BytesHashed(Bytes.BytesHashed); }
 
     template <typename TOther> void Show(const TOther&, const TOperationEvent&) {}
 
@@ -102,23 +155,17 @@ private:
     std::optional<TOperationEvent> FHeldEntry;
 };
 
-} // namespace
-
-int RunMake(const TInvocation& Invocation, TConsole& Console)
+template <typename TView>
+int Make(const TInvocation& Invocation, TConsole& Console, TView& View, const std::string& Walked, TConsole& ListConsole)
 {
-    const std::string& Folder = Invocation.Operands.front();
-    struct stat Status {};
-    const int Error = stat(Folder.c_str(), &Status) != 0 ? errno : S_ISDIR(Status.st_mode) ? 0 : ENOTDIR;
-    if (Error != 0) {
-        Console.Err << "vloom: " << TerminalSafe(Folder) << ": " << std::strerror(Error) << '\n';
-        return ExitTrouble;
-    }
     TMakeSettings Settings;
     Settings.VersionText = FileVersion();
     Settings.Clock = Console.Clock;
     Settings.Jobs = Invocation.Jobs;
-    const std::string Walked = NormalisedFolder(Folder);
-    TMakeView View(Console, Walked, Invocation.Quiet);
+    Settings.List.Path = Invocation.Output;
+    Settings.List.Format = Invocation.Format == TMakeFormat::Md5sum ? TListFormat::Md5sum : TListFormat::Checkfile;
+    if (Invocation.Output == StandardOutputName)
+        Settings.List.Stream = &ListConsole.Out;
     const TMakeOutcome Outcome = MakeCheckfile(Walked, Settings, View);
     switch (Outcome.Result) {
     case TMakeResult::Aborted:
@@ -130,8 +177,36 @@ int RunMake(const TInvocation& Invocation, TConsole& Console)
         Console.Err << "vloom: " << TerminalSafe(Outcome.Text) << '\n';
         return ExitTrouble;
     case TMakeResult::Written:
-        View.Print(CheckfileSavedLine(Outcome.CheckfilePath, TerminalSafe));
+        if constexpr (std::is_same_v<TView, TMakeJsonView>)
+            View.PrintSummary(Outcome.CheckfilePath);
+        else
+            View.Print(CheckfileSavedLine(Outcome.CheckfilePath, TerminalSafe));
         break;
     }
     return View.ProblemsShown() ? ExitFailed : ExitSuccess;
+}
+
+} // namespace
+
+int RunMake(const TInvocation& Invocation, TConsole& Console)
+{
+    const std::string& Folder = Invocation.Operands.front();
+    struct stat Status {};
+    const int Error = stat(Folder.c_str(), &Status) != 0 ? errno : S_ISDIR(Status.st_mode) ? 0 : ENOTDIR;
+    if (Error != 0) {
+        Console.Err << "vloom: " << TerminalSafe(Folder) << ": " << std::strerror(Error) << '\n';
+        return ExitTrouble;
+    }
+    const std::string Walked = NormalisedFolder(Folder);
+    if (Invocation.Json) {
+        TMakeJsonView View(Console, Walked);
+        return Make(Invocation, Console, View, Walked, Console);
+    }
+    // With the list on standard output, the listing and the results go to standard error.
+    const bool ListOnOut = Invocation.Output == StandardOutputName;
+    TConsole Shown{ListOnOut ? Console.Err : Console.Out, Console.Err, Console.In, Console.Progress,
+                   ListOnOut ? Console.Progress != nullptr : Console.OutSharesTerminal, Console.CaughtSignal,
+                   Console.Clock};
+    TMakeView View(Shown, Walked, Invocation.Quiet);
+    return Make(Invocation, Shown, View, Walked, Console);
 }

@@ -5,17 +5,20 @@
 #include <utility>
 
 TProgressMeter::TProgressMeter(TFileEnumeration Enumerate)
-    : FCounter([this, Enumerate = std::move(Enumerate)] {
-          Enumerate([this](const std::string& Path) { Count(Path); }, [this] { return !FStopping; });
-          FCounted = !FStopping;
-      })
 {
+    if (!Enumerate)
+        return;
+    FCounter = std::thread([this, Enumerate = std::move(Enumerate)] {
+        Enumerate([this](const std::string& Path) { Count(Path); }, [this] { return !FStopping; });
+        FCounted = !FStopping;
+    });
 }
 
 TProgressMeter::~TProgressMeter()
 {
     FStopping = true;
-    FCounter.join();
+    if (FCounter.joinable())
+        FCounter.join();
 }
 
 void TProgressMeter::Count(const std::string& Path)
@@ -36,7 +39,7 @@ TProgressFigures TProgressMeter::Figures() const
     const bool AllCounted = FCounted;
     std::lock_guard Guard(FLock);
     const uint64_t CountedFiles = FBytesBefore.size() - 1;
-    Figures.BytesDone = FBytesBefore[std::min(FFilesDone, CountedFiles)];
+    Figures.BytesDone = std::max(FBytesBefore[std::min(FFilesDone, CountedFiles)], FBytesHashed);
     if (AllCounted) {
         Figures.FilesTotal = CountedFiles;
         Figures.BytesTotal = FBytesBefore.back();

@@ -19,8 +19,9 @@ using TFileEnumeration = std::function<void(const std::function<void(const std::
                                             const std::function<bool()>& KeepGoing)>;
 
 // Counts the files ahead and their sizes on a thread of its own, so that the
-// operation starts at once; the operation reports each file it is done with. Going
-// away stops the count within one file or folder entry.
+// operation starts at once; the operation reports each file it is done with, and the
+// bytes it has hashed. Going away stops the count within one file or folder entry.
+// Without an enumeration (a list read from standard input) the totals stay unknown.
 class TProgressMeter {
 public:
     explicit TProgressMeter(TFileEnumeration Enumerate);
@@ -29,6 +30,8 @@ public:
     TProgressMeter& operator=(const TProgressMeter&) = delete;
 
     void FileDone() { ++FFilesDone; }
+    // The bytes of all files hashed so far, those still being hashed included.
+    void BytesHashed(uint64_t Bytes) { FBytesHashed = Bytes; }
     TProgressFigures Figures() const;
 
 private:
@@ -36,6 +39,7 @@ private:
 
     const std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
     uint64_t FFilesDone = 0;
+    uint64_t FBytesHashed = 0;
     mutable std::mutex FLock;
     std::vector<uint64_t> FBytesBefore{0}; // FBytesBefore[i]: the size of the first i files
     std::atomic<bool> FCounted{false};

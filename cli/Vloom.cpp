@@ -19,6 +19,15 @@ int RunVloom(const std::vector<std::string>& Arguments, TConsole& Console)
         Console.Err << "vloom: " << Error << "\nTry 'vloom --help' for more information.\n";
         return ExitTrouble;
     }
+    // --progress shows the line on standard error even where it is no terminal; --status
+    // shows nothing unless asked to.
+    if (Invocation.Progress) {
+        // Asked for, the line may share its file with the results: it makes room for them.
+        Console.OutSharesTerminal = Console.OutSharesTerminal || *Invocation.Progress;
+        Console.Progress = *Invocation.Progress ? &Console.Err : nullptr;
+    }
+    else if (Invocation.Status)
+        Console.Progress = nullptr;
     switch (Invocation.Command) {
     case TCommand::Help:
         Console.Out << HelpText();

@@ -1,34 +1,75 @@
 #include "CheckOperation.h"
 
 #include "CheckfileFormat.h"
+#include "ChosenFolder.h"
 #include "CryptoAPI.h"
 #include "FileHasher.h"
 #include "LocaleOrder.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-bool IsSeparator(char C)
+// Where a record's path would lead out of the base folder: absolute, or up with "..".
+// Only a checkfile takes '\\' for a separator.
+bool LeavesFolder(const TCheckfileRecord& Record)
 {
-    return C == '/' || C == '\\';
-}
-
-bool LeavesFolder(std::string_view RelativePath)
-{
-    if (IsSeparator(RelativePath.front()))
+    const char* Separators = Record.Format == TListFormat::Checkfile ? "/\\" : "/";
+    std::string_view RelativePath = Record.RelativePath;
+    if (RelativePath.find_first_of(Separators) == 0)
         return true;
     for (;;) {
-        std::size_t Stop = RelativePath.find_first_of("/\\");
+        std::size_t Stop = RelativePath.find_first_of(Separators);
         if (RelativePath.substr(0, Stop) == "..")
             return true;
         if (Stop == std::string_view::npos)
             return false;
         RelativePath.remove_prefix(Stop + 1);
     }
+}
+
+// Path made absolute, without "." components and repeated '/'.
+std::string ComparablePath(const std::string& Path, const std::string& WorkingFolder)
+{
+    std::string_view Rest = Path;
+    std::string Result;
+    std::string_view Start = Path.starts_with('/') ? std::string_view() : std::string_view(WorkingFolder);
+    for (std::string_view Part : {Start, Rest}) {
+        while (!Part.empty()) {
+            const std::size_t Stop = Part.find('/');
+            const std::string_view Name = Part.substr(0, Stop);
+            if (!Name.empty() && Name != ".")
+                Result.append("/").append(Name);
+            Part.remove_prefix(Stop == std::string_view::npos ? Part.size() : Stop + 1);
+        }
+    }
+    return Result.empty() ? "/" : Result;
+}
+
+std::string WorkingFolder()
+{
+    std::string Folder(4096, '\0');
+    while (getcwd(Folder.data(), Folder.size()) == nullptr) {
+        if (errno != ERANGE)
+            return "/";
+        Folder.resize(Folder.size() * 2);
+    }
+    Folder.resize(Folder.find('\0'));
+    return Folder;
+}
+
+// Whether the file of a record that could not be opened is not there at all.
+bool IsMissing(const std::string& Path)
+{
+    struct stat Status {};
+    return lstat(Path.c_str(), &Status) != 0 && errno == ENOENT;
 }
 
 struct TListedFile {
@@ -41,8 +82,8 @@ struct TListedFile {
 // them out, and a read failure, in file order.
 class TRecordsAhead {
 public:
-    TRecordsAhead(TCheckfileReader& Reader, TFileHasher& Hasher, const std::string& Base)
-        : FReader(Reader), FHasher(Hasher), FBase(Base)
+    TRecordsAhead(TCheckfileReader& Reader, TFileHasher& Hasher, const std::string& Base, const TSelection& Selection)
+        : FReader(Reader), FHasher(Hasher), FBase(Base), FSelection(Selection)
     {
     }
 
@@ -66,8 +107,10 @@ private:
             FFinalStep = FReader.Next(File.Record, FFinalError);
             if (FFinalStep != TCheckfileReader::TStep::Record)
                 return;
-            File.Path = ListedFilePath(FBase, File.Record.RelativePath);
-            if (!LeavesFolder(File.Record.RelativePath))
+            File.Path = ListedFilePath(FBase, File.Record);
+            if (!FSelection.Contains(File.Path))
+                continue;
+            if (!LeavesFolder(File.Record))
                 File.Ticket = FHasher.Request(File.Path);
             FAhead.push_back(std::move(File));
         }
@@ -76,6 +119,7 @@ private:
     TCheckfileReader& FReader;
     TFileHasher& FHasher;
     const std::string& FBase;
+    const TSelection& FSelection;
     std::deque<TListedFile> FAhead;
     TCheckfileReader::TStep FFinalStep = TCheckfileReader::TStep::Record;
     std::string FFinalError;
@@ -88,22 +132,60 @@ TRecordChecked Checked(TListedFile& File, TRecordOutcome Outcome)
 
 } // namespace
 
+std::string CheckBaseFolder(const std::string& CheckfilePath, const std::string& Base)
+{
+    if (Base.empty())
+        return CheckfileFolder(CheckfilePath);
+    const std::string Folder = NormalisedFolder(Base);
+    return Folder == "/" ? Folder : Folder + "/";
+}
+
+TSelection::TSelection(const std::vector<std::string>& Selected, const std::string& BaseFolder)
+    : FWorkingFolder(Selected.empty() ? "" : WorkingFolder())
+{
+    for (const std::string& Path : Selected)
+        FPaths.push_back(ComparablePath(Path.starts_with('/') ? Path : BaseFolder + Path, FWorkingFolder));
+}
+
+bool TSelection::Contains(const std::string& Path) const
+{
+    if (FPaths.empty())
+        return true;
+    const std::string Compared = ComparablePath(Path, FWorkingFolder);
+    return std::any_of(FPaths.begin(), FPaths.end(), [&Compared](const std::string& Selected) {
+        return Compared == Selected || Selected == "/"
+               || (Compared.starts_with(Selected) && Compared[Selected.size()] == '/');
+    });
+}
+
 TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, unsigned Jobs)
+{
+    TCheckSettings Settings;
+    Settings.Jobs = Jobs;
+    return CheckFiles(CheckfilePath, View, Settings);
+}
+
+TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, const TCheckSettings& Settings)
 {
     TCheckOutcome Outcome{TCheckResult::Completed, ""};
     TCheckfileReader Reader;
-    if (!Reader.Open(CheckfilePath, Outcome.ErrorText)) {
+    if (Settings.Input)
+        Reader.Open(*Settings.Input, CheckfilePath);
+    else if (!Reader.Open(CheckfilePath, Outcome.ErrorText)) {
         Outcome.Result = TCheckResult::CannotOpen;
         return Outcome;
     }
+    if (Settings.OtherFormats)
+        Reader.RecogniseFormats();
     Reader.OnUnreadableLine([&View](uint64_t LineNumber) { View.Report(TUnreadableLine{LineNumber}); });
-    const std::string Base = CheckfileFolder(CheckfilePath);
+    const std::string Base = CheckBaseFolder(CheckfilePath, Settings.Base);
+    const TSelection Selection(Settings.Selected, Base);
     View.Report(TCheckStarted{CheckfilePath});
-    TFileHasher Hasher(Jobs, [&View] {
+    TFileHasher Hasher(Settings.Jobs, [&View] {
         View.ProcessEvents();
         return !View.AbortRequested();
     });
-    TRecordsAhead Records(Reader, Hasher, Base);
+    TRecordsAhead Records(Reader, Hasher, Base, Selection);
     TCheckSummary Summary;
     TListedFile File;
     for (;;) {
@@ -135,9 +217,11 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
             return Outcome;
         }
         if (Code != HashErrNone) {
-            ++Summary.Unreadable;
             TRecordChecked Event = Checked(File, TRecordOutcome::NotTestable);
             Event.Code = Code;
+            Event.Missing = Code == HashErrOpen && IsMissing(Event.Path);
+            if (!(Event.Missing && Settings.IgnoreMissing))
+                ++Summary.Unreadable;
             View.Report(Event);
             continue;
         }

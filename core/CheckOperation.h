@@ -5,7 +5,9 @@
 #include "OperationView.h"
 
 #include <cstdint>
+#include <istream>
 #include <string>
+#include <vector>
 
 enum class TCheckResult { Completed, Aborted, CannotOpen };
 
@@ -18,8 +20,42 @@ struct TCheckOutcome {
     uint64_t UnreadableLines = 0;
 };
 
-// Listed paths resolve against the checkfile's own folder; '\' and '/' both separate
+struct TCheckSettings {
+    // Files hashed at once.
+    unsigned Jobs = 1;
+    // The folder listed paths resolve against; empty: the checkfile's own folder.
+    std::string Base;
+    // Read the list from here (standard input), with CheckfilePath only naming it.
+    std::istream* Input = nullptr;
+    // Also read md5sum's and BSD lists (TCheckfileReader::RecogniseFormats).
+    bool OtherFormats = false;
+    // Test only the records whose files are one of these paths or lie below one; a path
+    // is absolute or relative to the base folder. None: every record.
+    std::vector<std::string> Selected;
+    // A listed file that does not exist is not counted.
+    bool IgnoreMissing = false;
+};
+
+// The folder listed paths resolve against, with its trailing '/' (empty: the working
+// folder): Base when given, else the checkfile's own folder.
+std::string CheckBaseFolder(const std::string& CheckfilePath, const std::string& Base);
+
+// Whether a listed file's Path (BaseFolder + its listed path) is one of Selected, or
+// lies below one, as TCheckSettings::Selected says. Paths are compared as written once
+// made absolute, with "." and repeated '/' left out.
+class TSelection {
+public:
+    TSelection(const std::vector<std::string>& Selected, const std::string& BaseFolder);
+    bool Contains(const std::string& Path) const;
+
+private:
+    std::string FWorkingFolder;
+    std::vector<std::string> FPaths;
+};
+
+// Listed paths resolve against the base folder (CheckBaseFolder); '\' and '/' both separate
 // folders, and a path that is absolute or climbs out with ".." is not opened. The caller
 // clears its lines and its abort flag before, and puts its controls and idle status back
 // after. More than one job hashes ahead on worker threads, with the same events as one.
+TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, const TCheckSettings& Settings);
 TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, unsigned Jobs = 1);

@@ -3,11 +3,17 @@
 // folders. Every line ends in CR LF; bytes are written exactly as the names are held.
 #pragma once
 
+#include "ChecksumLists.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <istream>
+#include <ostream>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -44,9 +50,25 @@ bool WriteCheckfile(const std::string& Folder, const std::string& VersionText, s
                     const TMD5NodeArray& Nodes, std::string& ErrorText,
                     const std::function<void()>& WhileWriting = {});
 
+// Where a list goes and in which format: a file replaced as WriteCheckfile replaces a
+// checkfile, or Stream (standard output), with Path naming it in messages. A checkfile
+// has its header, CR LF line ends and '\\' between folders; md5sum's lines
+// (Md5sumLine) have no header, LF line ends and '/' between folders.
+struct TListTarget {
+    std::string Path;
+    TListFormat Format = TListFormat::Checkfile;
+    std::ostream* Stream = nullptr;
+};
+
+// Writes the nodes, which all lie below Folder, to Target, their paths relative to Folder.
+bool WriteList(const TListTarget& Target, const std::string& Folder, const std::string& VersionText, std::time_t When,
+               const TMD5NodeArray& Nodes, std::string& ErrorText, const std::function<void()>& WhileWriting = {});
+
 struct TCheckfileRecord {
-    std::string ExpectedSum;  // the first 32 characters, as they stand
+    std::string ExpectedSum;  // a checkfile's first 32 characters, as they stand
     std::string RelativePath; // as written, separators included, at most MaxRelativePathLength
+    // md5sum's and BSD lines have '/' alone between folders and lower-case sums.
+    TListFormat Format = TListFormat::Checkfile;
 };
 
 // The folder a checkfile describes, with its trailing '/'; empty for a bare file name.
@@ -54,6 +76,9 @@ std::string CheckfileFolder(const std::string& CheckfilePath);
 // A record's path below Folder (given with its trailing '/'); a reader takes '\' and '/'
 // alike between folders.
 std::string ListedFilePath(const std::string& Folder, std::string RelativePath);
+// Record's path below Folder: as ListedFilePath for a checkfile's record; for the other
+// formats a backslash is part of a name.
+std::string ListedFilePath(const std::string& Folder, const TCheckfileRecord& Record);
 
 // Reads a checkfile record by record with bounded memory, whatever its size or line
 // lengths. While open, the file is held under a shared lock so that cooperating
@@ -77,6 +102,13 @@ public:
     // Refuses anything but a regular file and a file under another's exclusive lock,
     // without waiting. On failure ErrorText holds the "Cannot open file" message.
     bool Open(const std::string& Path, std::string& ErrorText);
+    // Reads the list from In instead, a stream such as standard input; Name stands for
+    // it in messages. In must outlive the reader.
+    void Open(std::istream& In, const std::string& Name);
+    // Also reads md5sum's and BSD lists: the first line that is a record in some format
+    // (ChecksumLists.h) sets the format of the whole list, and from there on a line that
+    // is not blank and not a record of it cannot be read; only a checkfile has comments.
+    void RecogniseFormats() { FRecognise = true; }
     // The next line that is a record; lines that are not are skipped, and the
     // unreadable ones among them counted.
     TStep Next(TCheckfileRecord& Record, std::string& ErrorText);
@@ -91,7 +123,13 @@ private:
     bool Fail(const std::string& Description, std::string& ErrorText);
     void CountUnreadable();
 
+    bool ParseRecord(TCheckfileRecord& Record);
+    ssize_t ReadBlock(); // as read(2) does, from the file or the stream
+
     int Fd = -1;
+    std::istream* FIn = nullptr;
+    bool FRecognise = false;
+    std::optional<TListFormat> FFormat;
     std::string Path;
     std::vector<char> Buffer;
     std::size_t Pos = 0;

@@ -11,16 +11,17 @@
 
 namespace {
 
-// A record ends at a line break, and a reader takes '\' for a folder separator.
-bool CheckfileCanHold(std::string_view Name)
+// A record ends at a line break, and a reader takes '\' for a folder separator; md5sum's
+// lines escape both.
+bool ListCanHold(TListFormat Format, std::string_view Name)
 {
-    return Name.find_first_of("\r\n\\") == std::string_view::npos;
+    return Format != TListFormat::Checkfile || Name.find_first_of("\r\n\\") == std::string_view::npos;
 }
 
 class TScan final : public TFolderWalk {
 public:
-    TScan(TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher)
-        : FNodes(Nodes), FView(View), FHasher(Hasher)
+    TScan(TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher, TListFormat Format)
+        : FNodes(Nodes), FView(View), FHasher(Hasher), FFormat(Format)
     {
     }
 
@@ -28,7 +29,7 @@ private:
     bool OnFolder(const std::string& Path, std::string_view Name) override
     {
         FView.Report(TFolderEntered{Path});
-        if (CheckfileCanHold(Name))
+        if (ListCanHold(FFormat, Name))
             return true;
         FView.Report(TLeftOut{Path, TLeftOutReason::NameNotCarriable});
         return false;
@@ -37,7 +38,7 @@ private:
     void OnFile(const std::string& Path, std::string_view Name) override
     {
         FView.Report(TFileListed{Path, std::string(Name)});
-        if (!CheckfileCanHold(Name)) {
+        if (!ListCanHold(FFormat, Name)) {
             FView.Report(TLeftOut{Path, TLeftOutReason::NameNotCarriable});
             return;
         }
@@ -73,7 +74,7 @@ private:
 
     void OnUpcomingFile(const std::string& Path, std::string_view Name) override
     {
-        if (CheckfileCanHold(Name))
+        if (ListCanHold(FFormat, Name))
             Request(Path);
     }
 
@@ -86,6 +87,7 @@ private:
     TMD5NodeArray& FNodes;
     TOperationView& FView;
     TFileHasher& FHasher;
+    const TListFormat FFormat;
     // Files requested from the hasher, and files reached by the walk: the walk reaches
     // files in the order it announced them, so a file's ticket is its count reached.
     TFileHasher::TTicket FRequested = 0;
@@ -94,22 +96,26 @@ private:
 
 } // namespace
 
-void ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher)
+void ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher,
+                TListFormat Format)
 {
-    TScan(Nodes, View, Hasher).Walk(Folder);
+    TScan(Nodes, View, Hasher, Format).Walk(Folder);
 }
 
 TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings& Settings, TOperationView& View)
 {
     TMakeOutcome Outcome{TMakeResult::Written, "", NormalisedFolder(ChosenFolder), ""};
-    Outcome.CheckfilePath = CheckfilePathIn(Outcome.Folder);
+    TListTarget Target = Settings.List;
+    if (Target.Path.empty())
+        Target.Path = CheckfilePathIn(Outcome.Folder);
+    Outcome.CheckfilePath = Target.Path;
     TMD5NodeArray Nodes;
     if (!Outcome.Folder.empty()) {
         TFileHasher Hasher(Settings.Jobs, [&View] {
             View.ProcessEvents();
             return !View.AbortRequested();
         });
-        ScanFolder(Outcome.Folder, Nodes, View, Hasher);
+        ScanFolder(Outcome.Folder, Nodes, View, Hasher, Target.Format);
     }
     View.Report(TProgress{TStage::Idle, 0, ""});
     if (View.AbortRequested())
@@ -118,8 +124,8 @@ TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings&
         return {TMakeResult::NoFiles, NoFilesText, Outcome.Folder, Outcome.CheckfilePath};
     View.Report(TProgress{TStage::Writing, 0, ""});
     View.ProcessEvents();
-    if (!WriteCheckfile(Outcome.Folder, Settings.VersionText, Settings.Clock(), Nodes, Outcome.Text,
-                        [&View] { View.ProcessEvents(); })) {
+    if (!WriteList(Target, Outcome.Folder, Settings.VersionText, Settings.Clock(), Nodes, Outcome.Text,
+                   [&View] { View.ProcessEvents(); })) {
         Outcome.Result = TMakeResult::WriteFailed;
         return Outcome;
     }

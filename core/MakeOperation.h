@@ -15,7 +15,9 @@ inline constexpr char NoFilesText[] = "No files to work with!";
 // Walks Folder (normalised, see ChosenFolder.h) by the rules of TFolderWalk, reporting
 // folders and files to the view and appending every file hashed successfully to Nodes.
 // An abort asked for through the view empties Nodes.
-void ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher);
+// Names that Format cannot hold are left out (TLeftOut).
+void ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher,
+                TListFormat Format = TListFormat::Checkfile);
 
 enum class TMakeResult { Aborted, NoFiles, Written, WriteFailed };
 
@@ -35,8 +37,10 @@ struct TMakeSettings {
     // Files hashed at once; more than one hashes ahead on worker threads, with the same
     // events and checkfile as one.
     unsigned Jobs = 1;
+    // Where the list goes and its format; an empty Path: the checkfile in the folder.
+    TListTarget List{};
 };
 
-// Walks the chosen folder and writes its checkfile there. The caller clears its lines
+// Walks the chosen folder and writes its checkfile there, or the list Settings name. The caller clears its lines
 // and its abort flag before, and puts its controls and idle status back after.
 TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings& Settings, TOperationView& View);

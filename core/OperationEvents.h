@@ -56,6 +56,9 @@ struct TRecordChecked {
     int32_t Code = 0;
     std::string Expected;
     std::string Calculated;
+    // NotTestable: the file does not exist. With IgnoreMissing (CheckOperation.h) such a
+    // record is reported but not counted, and a view need not show it.
+    bool Missing = false;
 };
 
 // Check: a line of the checkfile that is not blank, not a comment and not a record.

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +32,37 @@ TEST(ProgressMeterTest, GoingAwayStopsACountThatWouldNeverEnd)
         EXPECT_FALSE(Meter.Figures().FilesTotal) << "an endless count is never complete";
     }
     EXPECT_TRUE(Stopped);
+}
+
+TEST(ProgressMeterTest, BytesHashedMoveInsideAFileAndNeverBackwards)
+{
+    TTempFolder Root;
+    const std::string Large = Root.Make("large", std::string(1000, 'x'));
+    const std::string Small = Root.Make("small", "yy");
+    TProgressMeter Meter([&](const auto& OnFile, const auto&) {
+        OnFile(Large);
+        OnFile(Small);
+    });
+    for (int Wait = 0; Wait < 500 && !Meter.Figures().FilesTotal; ++Wait)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(Meter.Figures().BytesTotal, 1002u);
+    EXPECT_EQ(Meter.Figures().BytesDone, 0u);
+    Meter.BytesHashed(400);
+    EXPECT_EQ(Meter.Figures().BytesDone, 400u);
+    EXPECT_EQ(Meter.Figures().FilesDone, 0u);
+    Meter.FileDone();
+    EXPECT_EQ(Meter.Figures().BytesDone, 1000u);
+    Meter.BytesHashed(1001);
+    EXPECT_EQ(Meter.Figures().BytesDone, 1001u);
+}
+
+TEST(ProgressMeterTest, WithoutFilesAheadTheTotalsStayUnknown)
+{
+    TProgressMeter Meter({});
+    Meter.FileDone();
+    Meter.BytesHashed(5);
+    EXPECT_FALSE(Meter.Figures().FilesTotal);
+    EXPECT_EQ(Meter.Figures().BytesDone, 5u);
 }
 
 // Reads what the program writes to its terminal until Wanted shows or Deadline passes.

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -406,6 +407,61 @@ TEST_F(CheckfileFormatTest, ReaderSharesWithReadersButNotWithWriters)
         EXPECT_NE(flock(Fd, LOCK_EX | LOCK_NB), 0);
         close(Fd);
     }
+}
+
+} // namespace
+
+namespace {
+
+struct TFormatCase {
+    const char* Name;
+    std::string Text;
+    std::vector<std::string> Records; // "sum|path|full path below /base/"
+    uint64_t UnreadableLines;
+};
+
+class RecognisedFormatTest : public testing::TestWithParam<TFormatCase> {};
+
+// The lists vloom reads: the first record sets the format, the rest must follow it.
+TEST_P(RecognisedFormatTest, ReaderTakesTheFormatOfTheFirstRecord)
+{
+    std::istringstream In(GetParam().Text);
+    TCheckfileReader Reader;
+    Reader.Open(In, "-");
+    Reader.RecogniseFormats();
+    std::vector<std::string> Records;
+    TCheckfileRecord Record;
+    std::string ErrorText;
+    while (Reader.Next(Record, ErrorText) == TCheckfileReader::TStep::Record)
+        Records.push_back(Record.ExpectedSum + "|" + Record.RelativePath + "|" + ListedFilePath("/base/", Record));
+    EXPECT_EQ(Records, GetParam().Records);
+    EXPECT_EQ(Reader.UnreadableLines(), GetParam().UnreadableLines);
+}
+
+const std::string Upper = "0CC175B9C0F1B6A831C399E269772661";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RecognisedFormatTest,
+    testing::Values(
+        TFormatCase{"Checkfile", "; c\r\n" + Upper + "|a\\b\r\n", {Upper + "|a\\b|/base/a/b"}, 0},
+        TFormatCase{"Md5sum", "; c\n" + Upper + "  a\\b\n\\" + Sum + " *x\\ny\n" + Sum + "|z\n",
+                    {Sum + "|a\\b|/base/a\\b", Sum + "|x\ny|/base/x\ny"}, 1},
+        TFormatCase{"Bsd", "MD5 (a b) = " + Sum + "\n" + Sum + "  c\n\n", {Sum + "|a b|/base/a b"}, 1},
+        TFormatCase{"ZeroByteEndsRecords", Sum + "  a\n" + Nul + Sum + "  b\n", {Sum + "|a|/base/a"}, 1}),
+    [](const testing::TestParamInfo<TFormatCase>& Info) { return Info.param.Name; });
+
+TEST(WindowReaderTest, ReadsOnlyCheckfileRecords)
+{
+    TTempFolder Root;
+    const std::string Path = Root.Make("list", Sum + "  a\nMD5 (b) = " + Sum + "\n" + Sum + "|c\n");
+    TCheckfileReader Reader;
+    std::string ErrorText;
+    ASSERT_TRUE(Reader.Open(Path, ErrorText));
+    TCheckfileRecord Record;
+    ASSERT_EQ(Reader.Next(Record, ErrorText), TCheckfileReader::TStep::Record);
+    EXPECT_EQ(Record.RelativePath, "c");
+    EXPECT_EQ(Reader.Next(Record, ErrorText), TCheckfileReader::TStep::End);
+    EXPECT_EQ(Reader.UnreadableLines(), 2u);
 }
 
 } // namespace

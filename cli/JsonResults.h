@@ -1,0 +1,21 @@
+// The objects --json writes, one a line, with the fields the manual page names.
+#pragma once
+
+#include "OperationEvents.h"
+
+#include <cstdint>
+#include <string>
+
+// check: a tested record, {"path","result","expected","calculated","error"}, fields
+// without a value left out.
+std::string CheckedJson(const TRecordChecked& Record);
+// check --audit: a file the list does not name.
+std::string UnlistedJson(const std::string& Path);
+// check: the summary; "new" only after an audit.
+std::string CheckSummaryJson(const TCheckSummary& Summary);
+
+// make: a file hashed, {"path","md5"}, or left out, {"path","error"}.
+std::string HashedJson(const std::string& Path, const std::string& Md5);
+std::string LeftOutJson(const std::string& Path, const std::string& Error);
+// make: the summary.
+std::string MakeSummaryJson(uint64_t Hashed, uint64_t LeftOut, const std::string& ListPath);

@@ -1,0 +1,282 @@
+// vloom check and make with other lists, other folders and the options for scripts,
+// run in this process with captured streams.
+#include "Vloom.h"
+
+#include "CheckfileFormat.h"
+#include "TestFiles.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char SumOfA[] = "0cc175b9c0f1b6a831c399e269772661";   // "a"
+constexpr char SumOfB[] = "92eb5ffee6ae2fec3ad71c777531578f";   // "b"
+constexpr char SumOfC[] = "4a8a08f09d37b73795649038408b5f33";   // "c"
+constexpr char SumOfAUpper[] = "0CC175B9C0F1B6A831C399E269772661";
+
+struct TRun {
+    int Status;
+    std::string Out;
+    std::string Err;
+};
+
+// Terminal: as if standard error were a terminal, which shows the progress line.
+TRun RunVloomWith(const std::vector<std::string>& Arguments, const std::string& Input = "", bool Terminal = false)
+{
+    std::istringstream In(Input);
+    std::ostringstream Out;
+    std::ostringstream Err;
+    TConsole Console{Out, Err};
+    Console.In = &In;
+    if (Terminal)
+        Console.Progress = &Err;
+    Console.Clock = [] { return std::time_t{1700000000}; };
+    const int Status = RunVloom(Arguments, Console);
+    return {Status, Out.str(), Err.str()};
+}
+
+bool Has(const std::string& Text, const std::string& Part)
+{
+    return Text.find(Part) != std::string::npos;
+}
+
+// A folder "data" with a, sub/b, sub/c and subx/a, and lists beside it.
+class VloomListsTest : public testing::Test {
+protected:
+    VloomListsTest()
+    {
+        Root.Make("data/a", "a");
+        Root.Make("data/sub/b", "b");
+        Root.Make("data/sub/c", "c");
+        Root.Make("data/subx/a", "a");
+    }
+
+    std::string Data(const std::string& Relative = "") const { return Root.Path("data/" + Relative); }
+
+    TTempFolder Root;
+};
+
+struct TListCase {
+    const char* Name;
+    std::string List;
+    int Status;
+    std::vector<std::string> Shown; // lines the output holds
+};
+
+class ListFormatTest : public VloomListsTest, public testing::WithParamInterface<TListCase> {};
+
+TEST_P(ListFormatTest, IsRecognisedFromItsContent)
+{
+    const TListCase& Case = GetParam();
+    const std::string List = Root.Make("data/list", Case.List);
+    const TRun Checked = RunVloomWith({"check", List});
+    EXPECT_EQ(Checked.Status, Case.Status) << Checked.Out;
+    for (const std::string& Line : Case.Shown)
+        EXPECT_TRUE(Has(Checked.Out, Line + "\n")) << Line << "\nin\n" << Checked.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ListFormatTest,
+    testing::Values(
+        TListCase{"Md5sum", std::string(SumOfA) + "  a\n" + SumOfB + " *sub/b\n", 0, {"2 files tested.", "EVERY FILE APPEARS OK!"}},
+        TListCase{"Md5sumUpperCase", std::string(SumOfAUpper) + "  a\n", 0, {"EVERY FILE APPEARS OK!"}},
+        TListCase{"Bsd", "MD5 (a) = " + std::string(SumOfAUpper) + "\nMD5 (sub/c) = " + SumOfC + "\n", 0,
+                  {"2 files tested.", "EVERY FILE APPEARS OK!"}},
+        TListCase{"Checkfile", "; header\r\n" + std::string(SumOfA) + "|a\r\n" + SumOfB + "|sub\\b\r\n", 0,
+                  {"2 files tested."}},
+        // A checkfile compares its sums as text.
+        TListCase{"CheckfileUpperCase", std::string(SumOfAUpper) + "|a\r\n", 1,
+                  {"1 files MD5 sums did not match! Either these files were damaged or they were modified."}},
+        // The first record sets the format; a checkfile record in an md5sum list is no record.
+        TListCase{"MixedFormats", std::string(SumOfA) + "  a\n" + SumOfB + "|sub\\b\nnot a record\n", 1,
+                  {"1 files tested.", "2 lines of the checkfile could not be read as records."}},
+        // In md5sum's lines a backslash belongs to the name.
+        TListCase{"Md5sumBackslash", std::string(SumOfB) + "  sub\\b\n", 1,
+                  {"1 files could not be tested. Either they could not be opened or were not there."}},
+        TListCase{"Md5sumEscapedBackslash", "\\" + std::string(SumOfB) + "  sub\\\\b\n", 1, {"No files were tested."}},
+        TListCase{"Md5sumClimbingOut", std::string(SumOfA) + "  ../data/a\n", 1,
+                  {"ERROR: Path leads outside the checkfile's folder (../data/a)"}}),
+    [](const testing::TestParamInfo<TListCase>& Info) { return Info.param.Name; });
+
+TEST_F(VloomListsTest, BaseAndStandardInputPlaceTheListElsewhere)
+{
+    const std::string List = std::string(SumOfA) + "  a\n" + SumOfB + "  sub/b\n";
+    const std::string Kept = Root.Make("kept.md5", List);
+
+    const TRun Beside = RunVloomWith({"check", Kept});
+    EXPECT_EQ(Beside.Status, 1);
+
+    const TRun Based = RunVloomWith({"check", "--base", Data(), Kept});
+    EXPECT_EQ(Based.Status, 0) << Based.Out;
+    EXPECT_TRUE(Has(Based.Out, "OK: " + Data("a") + "\n")) << Based.Out;
+
+    const TRun Piped = RunVloomWith({"check", "-b", Data() + "//", "-"}, List);
+    EXPECT_EQ(Piped.Status, 0) << Piped.Out;
+    EXPECT_TRUE(Has(Piped.Out, "Testing MD5 sums in -\n"));
+    EXPECT_TRUE(Has(Piped.Out, "OK: " + Data("sub/b") + "\n")) << Piped.Out;
+
+    // Audit reads the list a second time, which standard input cannot give.
+    EXPECT_EQ(RunVloomWith({"check", "--audit", "-"}, List).Status, 2);
+}
+
+struct TSelectionCase {
+    const char* Name;
+    std::vector<std::string> Paths; // "@" stands for the data folder
+    std::vector<std::string> Tested;
+};
+
+class SelectionTest : public VloomListsTest, public testing::WithParamInterface<TSelectionCase> {};
+
+TEST_P(SelectionTest, TestsOnlyTheRecordsAtOrBelowThePaths)
+{
+    const std::string List = Root.Make("data/list.md5", std::string(SumOfA) + "  a\n" + SumOfB + "  sub/b\n" + SumOfC
+                                                            + "  sub/c\n" + SumOfA + "  subx/a\n");
+    std::vector<std::string> Arguments{"check", List};
+    for (const std::string& Path : GetParam().Paths)
+        Arguments.push_back(Path.starts_with('@') ? Data() + Path.substr(1) : Path);
+
+    const TRun Checked = RunVloomWith(Arguments);
+
+    std::string Expected;
+    for (const std::string& Tested : GetParam().Tested)
+        Expected += "OK: " + Data(Tested) + "\n";
+    EXPECT_EQ(Checked.Out.substr(Checked.Out.find('\n') + 1, Expected.size()), Expected) << Checked.Out;
+    const std::size_t Count = GetParam().Tested.size();
+    EXPECT_TRUE(Has(Checked.Out, Count == 0 ? "\nNo files were tested.\n" : "\n" + std::to_string(Count) + " files tested.\n"));
+    EXPECT_EQ(Checked.Status, GetParam().Tested.empty() ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SelectionTest,
+    testing::Values(TSelectionCase{"Folder", {"sub"}, {"sub/b", "sub/c"}},
+                    TSelectionCase{"File", {"sub/c"}, {"sub/c"}},
+                    TSelectionCase{"Several", {"a", "subx"}, {"a", "subx/a"}},
+                    TSelectionCase{"Absolute", {"@sub"}, {"sub/b", "sub/c"}},
+                    TSelectionCase{"DotsAndSlashes", {"./sub//"}, {"sub/b", "sub/c"}},
+                    TSelectionCase{"BaseItself", {"."}, {"a", "sub/b", "sub/c", "subx/a"}},
+                    TSelectionCase{"NamePrefixIsNoFolder", {"su"}, {}},
+                    TSelectionCase{"Nothing", {"none"}, {}}),
+    [](const testing::TestParamInfo<TSelectionCase>& Info) { return Info.param.Name; });
+
+TEST_F(VloomListsTest, StatusPrintsNothing)
+{
+    const std::string Good = Root.Make("data/good.md5", std::string(SumOfA) + "  a\n");
+    const std::string Bad = Root.Make("data/bad.md5", std::string(SumOfB) + "  a\nnot a record\n");
+    for (const auto& [List, Status] : {std::pair{Good, 0}, std::pair{Bad, 1}}) {
+        const TRun Checked = RunVloomWith({"check", "--status", List});
+        EXPECT_EQ(Checked.Status, Status);
+        EXPECT_EQ(Checked.Out, "");
+        EXPECT_EQ(Checked.Err, "");
+    }
+    EXPECT_EQ(RunVloomWith({"check", "--status", Data("none.md5")}).Status, 2);
+}
+
+TEST_F(VloomListsTest, IgnoreMissingSkipsOnlyFilesThatAreNotThere)
+{
+    // A folder exists but cannot be read as a file.
+    const std::string List = Root.Make("data/list.md5", std::string(SumOfA) + "  a\n" + SumOfB + "  gone\n" + SumOfC
+                                                            + "  sub\n");
+    const TRun Counted = RunVloomWith({"check", List});
+    EXPECT_TRUE(Has(Counted.Out, "ERROR: Could not open file (" + Data("gone") + ")\n")) << Counted.Out;
+    EXPECT_TRUE(Has(Counted.Out, "\n2 files could not be tested.")) << Counted.Out;
+
+    const TRun Ignored = RunVloomWith({"check", "--ignore-missing", List});
+    EXPECT_FALSE(Has(Ignored.Out, "gone")) << Ignored.Out;
+    EXPECT_TRUE(Has(Ignored.Out, "(" + Data("sub") + ")\n")) << Ignored.Out;
+    EXPECT_TRUE(Has(Ignored.Out, "\n1 files tested.\n1 files could not be tested.")) << Ignored.Out;
+    EXPECT_EQ(Ignored.Status, 1);
+
+    Root.Make("data/missing.md5", std::string(SumOfA) + "  a\n" + SumOfB + "  gone\n");
+    EXPECT_EQ(RunVloomWith({"check", "--ignore-missing", Data("missing.md5")}).Status, 0);
+}
+
+TEST_F(VloomListsTest, WarnNamesEachLineThatIsNoRecord)
+{
+    const std::string List =
+        Root.Make("data/list.md5", std::string(SumOfA) + "  a\nnonsense\n\n" + SumOfB + "  sub/b\n" + SumOfA + " a\n");
+    const TRun Warned = RunVloomWith({"check", "-w", List});
+    EXPECT_EQ(Warned.Err, "vloom: " + List + ": line 2: not a record\nvloom: " + List + ": line 5: not a record\n");
+    EXPECT_EQ(Warned.Status, 1);
+    EXPECT_EQ(RunVloomWith({"check", List}).Err, "");
+    EXPECT_EQ(RunVloomWith({"check", "-w", "-", "--base", Data()}, "junk\n").Err, "vloom: -: line 1: not a record\n");
+}
+
+TEST_F(VloomListsTest, JsonWritesOnlyObjects)
+{
+    const std::string List = Root.Make("data/list.md5", std::string(SumOfA) + "  a\n" + SumOfA + "  sub/b\n" + SumOfA
+                                                            + "  gone\nxx\n");
+    const TRun Checked = RunVloomWith({"check", "--json", List});
+    EXPECT_EQ(Checked.Out,
+              "{\"path\":\"" + Data("a") + "\",\"result\":\"ok\",\"expected\":\"" + SumOfA + "\",\"calculated\":\""
+                  + SumOfA + "\"}\n{\"path\":\"" + Data("sub/b") + "\",\"result\":\"mismatch\",\"expected\":\"" + SumOfA
+                  + "\",\"calculated\":\"" + SumOfB + "\"}\n{\"path\":\"" + Data("gone")
+                  + "\",\"result\":\"missing\",\"expected\":\"" + SumOfA
+                  + "\",\"error\":\"Could not open file\"}\n"
+                    "{\"summary\":{\"tested\":2,\"unreadable\":1,\"mismatched\":1,\"unreadable_lines\":1}}\n");
+    EXPECT_EQ(Checked.Status, 1);
+
+    const TRun Made = RunVloomWith({"make", "--json", "--output", Root.Path("made.md5"), Data("sub")});
+    EXPECT_EQ(Made.Out, "{\"path\":\"" + Data("sub/b") + "\",\"md5\":\"" + SumOfB + "\"}\n{\"path\":\"" + Data("sub/c")
+                            + "\",\"md5\":\"" + SumOfC + "\"}\n{\"summary\":{\"hashed\":2,\"left_out\":0,\"checkfile\":\""
+                            + Root.Path("made.md5") + "\"}}\n")
+        << Made.Out;
+}
+
+TEST_F(VloomListsTest, OutputReplacesTheFileAtomicallyAndKeepsAProtectedOne)
+{
+    const std::string Kept = Root.Make("lists/data.md5", "old\n");
+    ASSERT_EQ(chmod(Kept.c_str(), 0640), 0);
+
+    const TRun Made = RunVloomWith({"make", "--format", "md5sum", "-o", Kept, Data("sub")});
+    EXPECT_EQ(Made.Status, 0) << Made.Err;
+    EXPECT_EQ(ReadBytes(Kept), std::string(SumOfB) + "  b\n" + SumOfC + "  c\n");
+    struct stat Status {};
+    ASSERT_EQ(stat(Kept.c_str(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::vector<std::string>{"data.md5"}, ListingOrder(Root.Path("lists")));
+    EXPECT_FALSE(std::filesystem::exists(Data("sub/") + CheckFileName));
+    EXPECT_EQ(RunVloomWith({"check", "--base", Data("sub"), Kept}).Status, 0);
+
+    ASSERT_EQ(chmod(Kept.c_str(), 0444), 0);
+    const TRun Refused = RunVloomWith({"make", "-o", Kept, Data()});
+    EXPECT_EQ(Refused.Status, 2);
+    EXPECT_TRUE(Has(Refused.Err, "Permission denied")) << Refused.Err;
+    EXPECT_EQ(ReadBytes(Kept), std::string(SumOfB) + "  b\n" + SumOfC + "  c\n");
+}
+
+TEST_F(VloomListsTest, OutputToStandardOutputMovesTheListingToErrors)
+{
+    const TRun Made = RunVloomWith({"make", "--output", "-", Data("sub")});
+    EXPECT_EQ(Made.Status, 0);
+    EXPECT_TRUE(Made.Out.starts_with("; MD5 sums generated by Veriloom version ")) << Made.Out;
+    EXPECT_TRUE(Made.Out.ends_with(std::string(SumOfB) + "|b\r\n" + SumOfC + "|c\r\n")) << Made.Out;
+    EXPECT_EQ(Made.Err, "File: b\nFile: c\nOperation complete.  Check file saved to -\n");
+    EXPECT_FALSE(std::filesystem::exists(Data("sub/") + CheckFileName));
+
+    EXPECT_EQ(RunVloomWith({"make", "-q", "--output", "-", Data("sub")}).Err, "Operation complete.  Check file saved to -\n");
+}
+
+TEST_F(VloomListsTest, ProgressOptionsOverrideTheTerminal)
+{
+    constexpr char Redrawn[] = "\r\033[K";
+    const std::string List = Root.Make("data/list.md5", std::string(SumOfA) + "  a\n");
+    struct TCase {
+        std::vector<std::string> Options;
+        bool Terminal;
+        bool Shown;
+    };
+    for (const TCase& Case : {TCase{{}, false, false}, TCase{{"--progress"}, false, true}, TCase{{}, true, true},
+                              TCase{{"--no-progress"}, true, false}, TCase{{"--status"}, true, false}}) {
+        std::vector<std::string> Arguments{"check"};
+        Arguments.insert(Arguments.end(), Case.Options.begin(), Case.Options.end());
+        Arguments.push_back(List);
+        const TRun Checked = RunVloomWith(Arguments, "", Case.Terminal);
+        EXPECT_EQ(Has(Checked.Err, Redrawn), Case.Shown) << testing::PrintToString(Case.Options) << Case.Terminal;
+        EXPECT_FALSE(Has(Checked.Out, Redrawn));
+    }
+}
+
+} // namespace
