@@ -99,7 +99,8 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
     Reader.OnUnreadableLine([&View](uint64_t LineNumber) { View.Report(TUnreadableLine{LineNumber}); });
     const std::string Base = CheckfileFolder(CheckfilePath);
     View.Report(TCheckStarted{CheckfilePath});
-    TFileHasher Hasher(Jobs, [&View] {
+    TFileHasher Hasher(Jobs, [&View, &Hasher] {
+        View.Report(TBytesHashed{Hasher.BytesHashed()});
         View.ProcessEvents();
         return !View.AbortRequested();
     });

@@ -162,4 +162,64 @@ TEST_P(AbortDuringLongFile, StopsHashingOneFile)
 
 INSTANTIATE_TEST_SUITE_P(Jobs, AbortDuringLongFile, testing::ValuesIn(Engines), EngineName);
 
+// Records the bytes hashed that an operation reports, each with the lines shown by then.
+class TBytesRecordingView final : public TOperationView {
+public:
+    struct TReported {
+        uint64_t Bytes;
+        std::size_t LinesShown;
+    };
+    TRecordingView Shown;
+    std::vector<TReported> Reported;
+
+    void Report(const TOperationEvent& Event) override
+    {
+        if (const auto* Bytes = std::get_if<TBytesHashed>(&Event))
+            Reported.push_back({Bytes->BytesHashed, Shown.Lines.size()});
+        Shown.Report(Event);
+    }
+    void ProcessEvents() override { Shown.ProcessEvents(); }
+    bool AbortRequested() override { return Shown.AbortRequested(); }
+};
+
+TEST(BytesHashedTest, MoveInsideALongFileBeforeItsResult)
+{
+    TTempFolder Root;
+    MakeLongSparseFile(Root.Path() + "/long");
+    const std::string Checkfile = Root.Make("list.MD5", std::string(32, '0') + "|long\r\n");
+    TBytesRecordingView View;
+    CheckFiles(Checkfile, View, 1);
+    ASSERT_GE(View.Shown.Lines.size(), 2u); // the start, then the file's result
+    std::vector<uint64_t> BeforeResult;
+    uint64_t Last = 0;
+    for (const auto& [Bytes, LinesShown] : View.Reported) {
+        EXPECT_GE(Bytes, Last);
+        Last = Bytes;
+        if (LinesShown == 1 && Bytes > 0 && Bytes < (uint64_t{1} << 30)
+            && (BeforeResult.empty() || Bytes > BeforeResult.back()))
+            BeforeResult.push_back(Bytes);
+    }
+    EXPECT_GE(BeforeResult.size(), 2u) << "no progress inside the file before its result";
+}
+
+class TicketOrder : public testing::TestWithParam<unsigned> {};
+
+TEST_P(TicketOrder, ResultsFollowTheRequestsAndABrokenOrderStopsTheProgram)
+{
+    // The workers run while the death test forks.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TTempFolder Root;
+    TFileHasher Hasher(GetParam(), [] { return true; });
+    const TFileHasher::TTicket First = Hasher.Request(Root.Make("a", "a"));
+    const TFileHasher::TTicket Second = Hasher.Request(Root.Make("abc", "abc"));
+    std::string Digest;
+    EXPECT_DEATH(Hasher.Collect(Second, Digest), "out of request order");
+    ASSERT_EQ(Hasher.Collect(First, Digest), HashErrNone);
+    EXPECT_EQ(Digest, SumOfA);
+    ASSERT_EQ(Hasher.Collect(Second, Digest), HashErrNone);
+    EXPECT_EQ(Digest, SumOfAbc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, TicketOrder, testing::Values(1u, 2u));
+
 } // namespace
