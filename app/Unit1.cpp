@@ -8,6 +8,7 @@
 #include "CheckfileFormat.h"
 #include "CheckOperation.h"
 #include "MakeOperation.h"
+#include "StorageKind.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
@@ -134,7 +135,7 @@ void TForm1::ButtonGoClick()
     BeginOperation(TOperation::Make);
     ui->MemoMake->clear();
     const TMakeOutcome Outcome = ShownIn(*ui->MemoMake, [this](TOperationView& View) {
-        return MakeCheckfile(FFolder, {.VersionText = FileVersion()}, View);
+        return MakeCheckfile(FFolder, {.VersionText = FileVersion(), .Jobs = DefaultJobsFor(FFolder)}, View);
     });
     // The walked folder, normalised, stays chosen.
     FFolder = Outcome.Folder;
@@ -164,7 +165,7 @@ void TForm1::ButtonFindCheckFileClick()
         return;
     BeginOperation(TOperation::Check);
     const TCheckOutcome Outcome = ShownIn(*ui->MemoCheck, [&Checkfile](TOperationView& View) {
-        return CheckFiles(*Checkfile, View);
+        return CheckFiles(*Checkfile, View, DefaultJobsFor(*Checkfile));
     });
     if (Outcome.Result == TCheckResult::CannotOpen)
         FDialogs.ShowError(FromLocalBytes(Outcome.ErrorText));

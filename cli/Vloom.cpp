@@ -5,10 +5,26 @@
 #include "ExitStatus.h"
 #include "HashCommand.h"
 #include "MakeCommand.h"
+#include "StorageKind.h"
 #include "VersionInfo.h"
 
 #include <algorithm>
 #include <thread>
+
+namespace {
+
+// Where make or check reads its files: the storage there sets how many to read at once
+// when --jobs is not given.
+std::string ReadFrom(const TInvocation& Invocation)
+{
+    if (Invocation.Command == TCommand::Make)
+        return Invocation.Operands.front();
+    if (!Invocation.Base.empty())
+        return Invocation.Base;
+    return Invocation.Operands.front() == "-" ? "." : Invocation.Operands.front();
+}
+
+} // namespace
 
 int RunVloom(const std::vector<std::string>& Arguments, TConsole& Console)
 {
@@ -28,6 +44,8 @@ int RunVloom(const std::vector<std::string>& Arguments, TConsole& Console)
     }
     else if (Invocation.Status)
         Console.Progress = nullptr;
+    if (!Invocation.JobsGiven && (Invocation.Command == TCommand::Make || Invocation.Command == TCommand::Check))
+        Invocation.Jobs = std::min(DefaultJobsFor(ReadFrom(Invocation)), MaxJobs);
     switch (Invocation.Command) {
     case TCommand::Help:
         Console.Out << HelpText();

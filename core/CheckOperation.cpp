@@ -181,7 +181,8 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
     const std::string Base = CheckBaseFolder(CheckfilePath, Settings.Base);
     const TSelection Selection(Settings.Selected, Base);
     View.Report(TCheckStarted{CheckfilePath});
-    TFileHasher Hasher(Settings.Jobs, [&View] {
+    TFileHasher Hasher(Settings.Jobs, [&View, &Hasher] {
+        View.Report(TBytesHashed{Hasher.BytesHashed()});
         View.ProcessEvents();
         return !View.AbortRequested();
     });

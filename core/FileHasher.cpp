@@ -1,7 +1,9 @@
 #include "FileHasher.h"
 
 #include "CryptoAPI.h"
+#include "LaneFileHasher.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,17 +12,23 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 constexpr auto KeepGoingInterval = std::chrono::milliseconds(50);
-// Files requested per worker: enough that tiny files never leave a worker idle.
-constexpr std::size_t JobsPerWorker = 64;
+// Each worker's lanes hold this much in buffers: the workers together stay within 64 MB.
+constexpr std::size_t WorkerBufferBytes = MD5MaxLanes * LaneFileBufferBytes;
+constexpr unsigned MaxWorkers = 64'000'000 / WorkerBufferBytes;
 
-// Asks KeepGoing at most once an interval while one long file is hashed.
+// Counts the bytes of one file as they are hashed, and asks KeepGoing at most once an
+// interval while a long file is hashed.
 struct TThrottledKeepGoing {
     const TFileHasher::TKeepGoing& KeepGoing;
+    std::atomic<uint64_t>& BytesHashed;
+    uint64_t Counted = 0;
     TClock::time_point LastAsked = TClock::now();
 
-    static bool Progress(void* UserData, uint64_t, uint64_t)
+    static bool Progress(void* UserData, uint64_t BytesDone, uint64_t)
     {
         auto& Self = *static_cast<TThrottledKeepGoing*>(UserData);
+        Self.BytesHashed.fetch_add(BytesDone - Self.Counted, std::memory_order_relaxed);
+        Self.Counted = BytesDone;
         const TClock::time_point Now = TClock::now();
         if (Now - Self.LastAsked < KeepGoingInterval)
             return true;
@@ -28,11 +36,6 @@ struct TThrottledKeepGoing {
         return Self.KeepGoing();
     }
 };
-
-bool NotCancelled(void* UserData, uint64_t, uint64_t)
-{
-    return !static_cast<const std::atomic<bool>*>(UserData)->load(std::memory_order_relaxed);
-}
 
 // Results handed to the wrong file would corrupt a checkfile: stop rather than go on.
 void RequireInOrder(bool InOrder)
@@ -45,10 +48,14 @@ void RequireInOrder(bool InOrder)
 
 } // namespace
 
-TFileHasher::TFileHasher(unsigned Jobs, TKeepGoing KeepGoing) : FKeepGoing(std::move(KeepGoing))
+TFileHasher::TFileHasher(unsigned Jobs, TKeepGoing KeepGoing)
+    : FKeepGoing(std::move(KeepGoing)), FLaneKind(MD5DefaultLaneKind()),
+      // Per worker: every lane busy with a file and refilled from the next, and enough
+      // besides that tiny files never leave a worker idle.
+      FJobsPerWorker(2 * MD5LaneCount(FLaneKind) + 64)
 {
     if (Jobs > 1)
-        for (unsigned I = 0; I < Jobs; ++I)
+        for (unsigned I = 0; I < std::min(Jobs, MaxWorkers); ++I)
             FWorkers.emplace_back(&TFileHasher::Work, this);
 }
 
@@ -67,7 +74,7 @@ TFileHasher::~TFileHasher()
 bool TFileHasher::WantsMore()
 {
     std::lock_guard<std::mutex> Guard(FLock);
-    return FJobs.size() < JobsPerWorker * FWorkers.size();
+    return FJobs.size() < FJobsPerWorker * FWorkers.size();
 }
 
 TFileHasher::TTicket TFileHasher::Request(std::string FileName)
@@ -93,7 +100,10 @@ int32_t TFileHasher::Collect(TTicket Ticket, std::string& Digest)
         Guard.unlock();
         return HashHere(FileName, Digest);
     }
+    // Once cancelled, the workers take no more files.
     while (!FJobDone.wait_for(Guard, KeepGoingInterval, [this] { return FJobs.front().Done; })) {
+        if (FCancelled)
+            return HashErrRead;
         Guard.unlock();
         const bool KeepGoing = FKeepGoing();
         Guard.lock();
@@ -112,28 +122,45 @@ int32_t TFileHasher::Collect(TTicket Ticket, std::string& Digest)
 
 int32_t TFileHasher::HashHere(const std::string& FileName, std::string& Digest)
 {
-    TThrottledKeepGoing Throttled{FKeepGoing};
+    TThrottledKeepGoing Throttled{FKeepGoing, FBytesHashed};
     return HashFileWithProgress(HashTypeMD5, FileName, Digest, &TThrottledKeepGoing::Progress, &Throttled);
+}
+
+uint64_t TFileHasher::BytesHashed() const
+{
+    return FBytesHashed.load(std::memory_order_relaxed);
 }
 
 void TFileHasher::Work()
 {
-    std::unique_lock<std::mutex> Guard(FLock);
-    for (;;) {
-        FJobAdded.wait(Guard, [this] { return FStopping || FFirstUnstarted < FJobs.size(); });
-        if (FStopping)
-            return;
-        // A deque keeps references to its elements valid while others are added or the
-        // front ones are taken, and a job leaves only once it is done.
-        TJob& Job = FJobs[FFirstUnstarted++];
-        const std::string FileName = Job.FileName;
-        Guard.unlock();
-        std::string Digest;
-        const int32_t Code = HashFileWithProgress(HashTypeMD5, FileName, Digest, NotCancelled, &FCancelled);
-        Guard.lock();
+    // Files in this worker's lanes: with none, it waits here for the next request rather
+    // than leave the lanes, which would set them up again for each file.
+    unsigned InLanes = 0;
+    const TLaneNextFile NextFile = [this, &InLanes](TLaneFile& File) {
+        std::unique_lock<std::mutex> Guard(FLock);
+        if (InLanes == 0)
+            FJobAdded.wait(Guard, [this] { return FStopping || FFirstUnstarted < FJobs.size(); });
+        if (FStopping || FFirstUnstarted == FJobs.size())
+            return false;
+        File.Ticket = FFirstTicket + FFirstUnstarted;
+        File.FileName = FJobs[FFirstUnstarted++].FileName;
+        ++InLanes;
+        return true;
+    };
+    // Jobs leave the deque only from the front, once done and collected, so a started
+    // job's index is its ticket less the front's.
+    const TLaneFileDone Done = [this, &InLanes](uint64_t Ticket, int32_t Code, std::string&& Digest) {
+        --InLanes;
+        std::lock_guard<std::mutex> Guard(FLock);
+        TJob& Job = FJobs[Ticket - FFirstTicket];
         Job.Code = Code;
         Job.Digest = std::move(Digest);
         Job.Done = true;
         FJobDone.notify_all();
-    }
+    };
+    const TLaneKeepGoing KeepGoing = [this] { return !FCancelled.load(std::memory_order_relaxed); };
+    const TLaneBytesRead BytesRead = [this](uint64_t Bytes) {
+        FBytesHashed.fetch_add(Bytes, std::memory_order_relaxed);
+    };
+    HashFilesInLanes(FLaneKind, NextFile, Done, KeepGoing, BytesRead);
 }

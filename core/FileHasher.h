@@ -1,6 +1,7 @@
-// Hashes the files an operation meets: on the caller's thread with one job, or ahead of
-// time on worker threads with more. Files are requested in the order the operation will
-// need them, and their results collected in that same order by ticket.
+// Hashes the files an operation meets: on the caller's thread one file at a time with one
+// job, or ahead of time with more, each job a worker thread hashing many files at once in
+// the MD5 lanes (VERILOOM_MD5_LANES picks their kind). Files are requested in the order
+// the operation will need them, and their results collected in that same order by ticket.
 #pragma once
 
 #include <atomic>
@@ -12,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "MD5Lanes.h"
 
 class TFileHasher {
 public:
@@ -32,6 +35,8 @@ public:
     // HashFile's code and MD5 digest for the oldest ticket not yet collected, which must
     // be Ticket. When KeepGoing says stop meanwhile, the code is not HashErrNone.
     int32_t Collect(TTicket Ticket, std::string& Digest);
+    // Bytes of the files hashed so far, counted block by block; safe from any thread.
+    uint64_t BytesHashed() const;
 
 private:
     struct TJob {
@@ -45,6 +50,8 @@ private:
     void Work();
 
     TKeepGoing FKeepGoing;
+    const TLaneKind FLaneKind;
+    const std::size_t FJobsPerWorker;
     std::mutex FLock;
     std::condition_variable FJobAdded;
     std::condition_variable FJobDone;
@@ -53,5 +60,6 @@ private:
     std::size_t FFirstUnstarted = 0;
     bool FStopping = false;
     std::atomic<bool> FCancelled = false;
+    std::atomic<uint64_t> FBytesHashed = 0;
     std::vector<std::thread> FWorkers;
 };

@@ -111,7 +111,8 @@ TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings&
     Outcome.CheckfilePath = Target.Path;
     TMD5NodeArray Nodes;
     if (!Outcome.Folder.empty()) {
-        TFileHasher Hasher(Settings.Jobs, [&View] {
+        TFileHasher Hasher(Settings.Jobs, [&View, &Hasher] {
+            View.Report(TBytesHashed{Hasher.BytesHashed()});
             View.ProcessEvents();
             return !View.AbortRequested();
         });

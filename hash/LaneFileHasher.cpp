@@ -19,6 +19,7 @@ constexpr size_t ReadSize = 32 * 1024;
 // and the padding (at most 72 bytes) just after the last ones.
 constexpr size_t CarryRoom = 64;
 constexpr size_t LaneBufferSize = CarryRoom + ReadSize + 128;
+static_assert(LaneBufferSize == LaneFileBufferBytes);
 // A vector round costs the same however few lanes are busy: with one or two, the scalar
 // transform lane by lane is faster (bench/hash, MD5Lanes/*/1 against single-stream).
 constexpr int FewestLanesForVectors = 3;
@@ -67,8 +68,9 @@ bool Absorb(TLane& Lane, int64_t Got)
 class TLaneScheduler {
 public:
     TLaneScheduler(TLaneKind Kind, const TLaneNextFile& NextFile, const TLaneFileDone& Done,
-                   const TLaneKeepGoing& KeepGoing)
+                   const TLaneKeepGoing& KeepGoing, const TLaneBytesRead& BytesRead)
         : FKind(MD5SupportedLaneKind(Kind)), FNextFile(NextFile), FDone(Done), FKeepGoing(KeepGoing),
+          FBytesRead(BytesRead),
           FLanes(MD5LaneCount(FKind)), FMemory(FLanes.size() * LaneBufferSize),
           FReader(MD5LaneCount(FKind), true), FReads(FLanes.size()), FReadLanes(FLanes.size())
     {
@@ -140,11 +142,16 @@ private:
             if (Count == 0)
                 return true;
             FReader.ReadAll(FReads.data(), Count);
+            uint64_t Bytes = 0;
             for (unsigned I = 0; I < Count; ++I) {
                 TLane& Lane = FLanes[FReadLanes[I]];
+                const uint64_t ReadBefore = Lane.Read;
                 if (!Absorb(Lane, FReads[I].Got))
                     Finish(Lane, HashErrRead, {});
+                Bytes += Lane.Read - ReadBefore;
             }
+            if (FBytesRead)
+                FBytesRead(Bytes);
         }
     }
 
@@ -195,6 +202,7 @@ private:
     const TLaneNextFile& FNextFile;
     const TLaneFileDone& FDone;
     const TLaneKeepGoing& FKeepGoing;
+    const TLaneBytesRead& FBytesRead;
     std::vector<TLane> FLanes;
     std::vector<uint8_t> FMemory;
     TLaneReader FReader;
@@ -208,7 +216,7 @@ private:
 } // namespace
 
 void HashFilesInLanes(TLaneKind Kind, const TLaneNextFile& NextFile, const TLaneFileDone& Done,
-                      const TLaneKeepGoing& KeepGoing)
+                      const TLaneKeepGoing& KeepGoing, const TLaneBytesRead& BytesRead)
 {
-    TLaneScheduler(Kind, NextFile, Done, KeepGoing).Run();
+    TLaneScheduler(Kind, NextFile, Done, KeepGoing, BytesRead).Run();
 }

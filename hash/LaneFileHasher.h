@@ -3,14 +3,17 @@
 // HashErrOpen for what TReadOnlyFile refuses (missing, folder, FIFO, device, locked),
 // HashErrRead for a failed read or a file that ended before its size, and a file that
 // grew is hashed over the size it had when opened. Files are read in 32 KiB blocks, so
-// the buffers take about 32 KiB per lane (1 MiB with 32 lanes).
+// the buffers take LaneFileBufferBytes per lane (about 1 MiB with 32 lanes).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "MD5Lanes.h"
+
+inline constexpr std::size_t LaneFileBufferBytes = 64 + 32 * 1024 + 128;
 
 struct TLaneFile {
     uint64_t Ticket;      // the caller's name for the file, handed back with its result
@@ -24,10 +27,13 @@ typedef std::function<void(uint64_t Ticket, int32_t Code, std::string&& Digest)>
 // Asked between rounds of work (each at most one 32 KiB block per lane or one open);
 // false stops at once.
 typedef std::function<bool()> TLaneKeepGoing;
+// The bytes of the files that a round of reads brought in to be hashed.
+typedef std::function<void(uint64_t Bytes)> TLaneBytesRead;
 
 // Pulls files with NextFile into free lanes, in lane order, and calls Done once for each
 // file pulled, in the order the files finish. Returns when NextFile has no file while no
 // lane is busy, or when KeepGoing says stop: then the files in the lanes get HashErrRead
-// and no more files are pulled. Kind is capped as MD5SupportedLaneKind does.
+// and no more files are pulled. Kind is capped as MD5SupportedLaneKind does. BytesRead,
+// when given, is told after every round of reads.
 void HashFilesInLanes(TLaneKind Kind, const TLaneNextFile& NextFile, const TLaneFileDone& Done,
-                      const TLaneKeepGoing& KeepGoing);
+                      const TLaneKeepGoing& KeepGoing, const TLaneBytesRead& BytesRead = {});

@@ -1,7 +1,13 @@
 #!/bin/sh
 # Compares vloom with the usual tools in one run, on warm cache: one 1 GiB file against
-# md5sum; a 20,000-file and a 100,000-file tree against find | xargs md5sum (one and two
-# processes), md5deep -r and rhash -r --md5; vloom check against md5sum -c.
+# md5sum; a tree of 20,000 files of 0 to 64 KiB and one of 100,000 files of 0 to 16 bytes
+# against find | xargs md5sum (one and two processes), md5deep -r and rhash -r --md5, and
+# the 20,000 files against the floor of reading them without hashing; vloom check against
+# md5sum -c. Then, where the page cache may be dropped (as root), the 20,000 files on cold
+# cache against find | xargs -P2 md5sum.
+#
+# vloom runs with --jobs 2 (--jobs 8 too on cold cache): without --jobs it reads one file
+# at a time on storage that says it is rotational, as some virtual disks do.
 #
 # Usage: sh bench/cli/compare.sh [ROUNDS]
 #   ROUNDS     timed runs of each tool, default 3; the median counts
@@ -30,8 +36,8 @@ make_tree() { # folder files max-size
 }
 mkdir -p "$data/big"
 [ -f "$data/big/1GiB.bin" ] || head -c 1073741824 /dev/urandom >"$data/big/1GiB.bin"
-make_tree "$data/tree20k" 20000 131072
-make_tree "$data/tree100k" 100000 16384
+make_tree "$data/tree20k" 20000 65536
+make_tree "$data/tree100k-16B" 100000 16
 
 timing_dir="$(mktemp -d)"
 trap 'rm -rf "$timing_dir"' EXIT
@@ -46,18 +52,39 @@ measure() {
 
 # The tools over a tree; vloom's own checkfile is removed after each make so that the
 # others hash exactly the same files.
-vloom_make() { "$vloom" make "$1"; rm -f "$1/VLOOM-sums.MD5"; }
+vloom_make() { "$vloom" make --jobs "${2:-2}" "$1"; rm -f "$1/VLOOM-sums.MD5"; }
 xargs_md5sum() { find "$1" -type f ! -name .complete -print0 | xargs -0 md5sum; }
 xargs_md5sum_p2() { find "$1" -type f ! -name .complete -print0 | xargs -0 -P2 -n 1000 md5sum; }
 md5sum_check() { (cd "$1" && md5sum -c --quiet "$2"); }
+# The floor: the same bytes read in two processes, 32 KiB a read, and not hashed, by a
+# reader made for it (cat copies to /dev/null in other ways, and python starts slowly).
+cat >"$timing_dir/read_files.c" <<'END'
+#include <fcntl.h>
+#include <unistd.h>
+int main(int argc, char** argv)
+{
+    static char buffer[1 << 15];
+    for (int i = 1; i < argc; ++i) {
+        int fd = open(argv[i], O_RDONLY);
+        if (fd < 0)
+            return 1;
+        while (read(fd, buffer, sizeof buffer) > 0) {
+        }
+        close(fd);
+    }
+    return 0;
+}
+END
+cc -O2 -o "$timing_dir/read_files" "$timing_dir/read_files.c"
+read_only() { find "$1" -type f ! -name .complete -print0 | xargs -0 -P2 -n 1000 "$timing_dir/read_files"; }
 
 row() { # workload tool "wall cpu" "vloom-wall vloom-cpu"
   echo "$3 $4" | awk -v w="$1" -v t="$2" \
-    '{ printf "| %-10s | %-25s | %7.3f | %7.3f | %5.2f |\n", w, t, $1, $2, $1 / $3 }'
+    '{ printf "| %-12s | %-30s | %7.3f | %7.3f | %5.2f |\n", w, t, $1, $2, $1 / $3 }'
 }
 
-echo "| workload   | tool                      | wall s  | CPU s   | ratio |"
-echo "|------------|---------------------------|---------|---------|-------|"
+echo "| workload     | tool                           | wall s  | CPU s   | ratio |"
+echo "|--------------|--------------------------------|---------|---------|-------|"
 
 file="$data/big/1GiB.bin"
 v="$(measure "$vloom" hash "$file")"
@@ -65,10 +92,11 @@ row "1 GiB file" "vloom hash" "$v" "$v"
 row "1 GiB file" "md5sum" "$(measure md5sum "$file")" "$v"
 row "1 GiB file" "vloom make (folder of it)" "$(measure vloom_make "$data/big")" "$v"
 
-for tree in tree20k tree100k; do
+for tree in tree20k tree100k-16B; do
   folder="$data/$tree"
   v="$(measure vloom_make "$folder")"
-  row "$tree" "vloom make" "$v" "$v"
+  row "$tree" "vloom make -j2" "$v" "$v"
+  [ "$tree" = tree20k ] && row "$tree" "read, no hash (xargs -P2)" "$(measure read_only "$folder")" "$v"
   row "$tree" "find | xargs md5sum" "$(measure xargs_md5sum "$folder")" "$v"
   row "$tree" "find | xargs -P2 md5sum" "$(measure xargs_md5sum_p2 "$folder")" "$v"
   row "$tree" "md5deep -r" "$(measure md5deep -r "$folder")" "$v"
@@ -76,8 +104,32 @@ for tree in tree20k tree100k; do
 
   "$vloom" make "$folder" >/dev/null
   (cd "$folder" && find . -type f ! -name .complete ! -name VLOOM-sums.MD5 -print0 | xargs -0 md5sum) >"$timing_dir/$tree.md5"
-  v="$(measure "$vloom" check "$folder/VLOOM-sums.MD5")"
-  row "$tree" "vloom check" "$v" "$v"
+  v="$(measure "$vloom" check --jobs 2 "$folder/VLOOM-sums.MD5")"
+  row "$tree" "vloom check -j2" "$v" "$v"
   row "$tree" "md5sum -c" "$(measure md5sum_check "$folder" "$timing_dir/$tree.md5")" "$v"
   rm -f "$folder/VLOOM-sums.MD5"
 done
+
+# Cold cache: the page cache is dropped before every run, the untimed first one included.
+drop_caches() { sync && echo 3 >/proc/sys/vm/drop_caches; }
+if [ "$(id -u)" -ne 0 ] || ! drop_caches 2>/dev/null; then
+  echo
+  echo "Cold cache: skipped, the page cache cannot be dropped here (needs root and a writable /proc/sys/vm/drop_caches)."
+  exit 0
+fi
+cold() { # name command...
+  name="$1"
+  shift
+  round=0
+  while [ "$round" -lt "$rounds" ]; do
+    drop_caches
+    timed "$name" "$@" >/dev/null
+    round=$((round + 1))
+  done
+  echo "$(median_seconds "$name" wall) $(median_seconds "$name" cpu)"
+}
+folder="$data/tree20k"
+v="$(cold cold_j2 vloom_make "$folder" 2)"
+row "tree20k cold" "vloom make -j2" "$v" "$v"
+row "tree20k cold" "vloom make -j8" "$(cold cold_j8 vloom_make "$folder" 8)" "$v"
+row "tree20k cold" "find | xargs -P2 md5sum" "$(cold cold_xargs xargs_md5sum_p2 "$folder")" "$v"

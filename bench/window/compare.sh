@@ -10,7 +10,9 @@
 # Usage: sh bench/window/compare.sh [ROUNDS]
 #   ROUNDS     timed runs of each tool, default 3; the median counts
 #   BUILD_DIR  build folder, default build
-#   TMPDIR     where the trees are made and removed again (about 700 MB)
+#   TMPDIR     where the trees are made and removed again (about 700 MB); the window
+#              hashes one file at a time where this storage says it is rotational, so
+#              TMPDIR=/dev/shm measures its jobs on a virtual disk that says so
 # Medians of wall-clock and CPU (user + system) time; a ratio is the window's median
 # wall-clock time over md5sum's: below 1, the window is faster.
 set -eu

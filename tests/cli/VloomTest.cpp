@@ -4,6 +4,7 @@
 #include "MakeOperation.h"
 #include "VersionInfo.h"
 #include "CoreTestSupport.h"
+#include "ForcedLaneKind.h"
 #include "HeldLock.h"
 #include "TestFiles.h"
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <tuple>
 #include <sys/file.h>
 
 namespace {
@@ -106,7 +108,20 @@ protected:
     const char* SignalOnceOutputHas = nullptr;
 };
 
-class JobsTest : public VloomTest, public testing::WithParamInterface<const char*> {};
+// A number of jobs, and the kind of lanes more than one job hashes in.
+class JobsTest : public VloomTest, public testing::WithParamInterface<std::tuple<const char*, TLaneKind>> {
+protected:
+    void SetUp() override
+    {
+        if (!FForced.Supported())
+            GTEST_SKIP() << "this processor has no " << MD5LaneKindName(std::get<1>(GetParam()));
+        VloomTest::SetUp();
+    }
+    const char* Jobs() const { return std::get<0>(GetParam()); }
+
+private:
+    TForcedLaneKind FForced{std::get<1>(GetParam())};
+};
 
 TEST_P(JobsTest, MakeShowsAndWritesWhatTheWindowDoes)
 {
@@ -114,7 +129,7 @@ TEST_P(JobsTest, MakeShowsAndWritesWhatTheWindowDoes)
     const std::string Locked = Root.Make("sub/locked", "held");
     THeldLock Lock(Locked, LOCK_EX);
 
-    const TRun Vloom = Run({"make", "--jobs", GetParam(), Root.Path()});
+    const TRun Vloom = Run({"make", "--jobs", Jobs(), Root.Path()});
     const std::string Written = ReadBytes(Checkfile());
 
     const TWindowMake Window = MakeAsTheWindowDoes(Root.Path());
@@ -132,14 +147,19 @@ TEST_P(JobsTest, CheckShowsWhatTheWindowDoes)
     Root.Make("top-7", "changed");
     std::filesystem::remove(In("sub/deeper/leaf-3"));
 
-    const TRun Vloom = Run({"check", "-j", GetParam(), Checkfile()});
+    const TRun Vloom = Run({"check", "-j", Jobs(), Checkfile()});
 
     EXPECT_EQ(Vloom.Out, Joined(CheckAsTheWindowDoes(Checkfile())));
     EXPECT_NE(Vloom.Out.find("ERROR: Could not open file (" + In("sub/deeper/leaf-3") + ")"), std::string::npos);
     EXPECT_EQ(Vloom.Status, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(OneAndFourJobs, JobsTest, testing::Values("1", "4"));
+INSTANTIATE_TEST_SUITE_P(OneTwoAndFourJobs, JobsTest,
+                         testing::Combine(testing::Values("1", "2", "4"), testing::ValuesIn(AllLaneKinds)),
+                         [](const testing::TestParamInfo<JobsTest::ParamType>& Info) {
+                             return std::string("Jobs") + std::get<0>(Info.param) + "_"
+                                    + MD5LaneKindName(std::get<1>(Info.param));
+                         });
 
 TEST_F(VloomTest, CheckOfAnIntactTreeSucceeds)
 {

@@ -1,11 +1,12 @@
-// Hashing ahead on worker threads must not change a single line or byte, and an abort
-// must stop a long file at once, with one job or many.
+// Hashing ahead on worker threads, in lanes of every kind, must not change a single line
+// or byte, and an abort must stop a long file at once, with one job or many.
 #include "CheckOperation.h"
 #include "CryptoAPI.h"
 #include "FileHasher.h"
 #include "MakeOperation.h"
 
 #include "CoreTestSupport.h"
+#include "ForcedLaneKind.h"
 #include "HeldLock.h"
 #include "TestFiles.h"
 
@@ -31,11 +32,31 @@ struct TRun {
     std::string Checkfile;
 };
 
-TEST(HashingAheadTest, ManyJobsMakeAndCheckExactlyAsOne)
+class HashingAheadTest : public testing::TestWithParam<TLaneKind> {
+protected:
+    void SetUp() override
+    {
+        if (!FForced.Supported())
+            GTEST_SKIP() << "this processor has no " << MD5LaneKindName(GetParam());
+    }
+
+private:
+    TForcedLaneKind FForced{GetParam()};
+};
+
+std::string KindName(const testing::TestParamInfo<TLaneKind>& Info)
+{
+    return MD5LaneKindName(Info.param);
+}
+
+TEST_P(HashingAheadTest, ManyJobsMakeAndCheckExactlyAsOne)
 {
     TTempFolder Root;
     for (int I = 0; I < 300; ++I)
         Root.Make("many/f" + std::to_string(I), std::string(static_cast<std::size_t>(I), 'x'));
+    // Files that span many reads keep their lanes while the small ones around them finish.
+    for (int I = 0; I < 8; ++I)
+        Root.Make("long/f" + std::to_string(I), std::string(100000 + 40000 * static_cast<std::size_t>(I), 'y'));
     Root.Make("top.txt", "abc");
     Root.Make("empty", "");
     Root.Make("deep/er/still/file", "message digest");
@@ -76,7 +97,33 @@ TEST(HashingAheadTest, ManyJobsMakeAndCheckExactlyAsOne)
     }
 }
 
-class AbortDuringLongFile : public testing::TestWithParam<unsigned> {};
+INSTANTIATE_TEST_SUITE_P(Lanes, HashingAheadTest, testing::ValuesIn(AllLaneKinds), KindName);
+
+struct TEngine {
+    unsigned Jobs;
+    TLaneKind Kind; // of the lanes that more than one job hashes in
+};
+
+// One job hashes on the caller's thread, whatever the lanes.
+const TEngine Engines[] = {{1, TLaneKind::Scalar},  {2, TLaneKind::Scalar}, {2, TLaneKind::Avx2},
+                           {2, TLaneKind::Avx512}, {4, TLaneKind::Avx2},   {4, TLaneKind::Avx512}};
+
+std::string EngineName(const testing::TestParamInfo<TEngine>& Info)
+{
+    return "Jobs" + std::to_string(Info.param.Jobs) + "_" + MD5LaneKindName(Info.param.Kind);
+}
+
+class AbortDuringLongFile : public testing::TestWithParam<TEngine> {
+protected:
+    void SetUp() override
+    {
+        if (!FForced.Supported())
+            GTEST_SKIP() << "this processor has no " << MD5LaneKindName(GetParam().Kind);
+    }
+
+private:
+    TForcedLaneKind FForced{GetParam().Kind};
+};
 
 TEST_P(AbortDuringLongFile, StopsTheFileWhichGetsNoResult)
 {
@@ -93,7 +140,7 @@ TEST_P(AbortDuringLongFile, StopsTheFileWhichGetsNoResult)
     View.AbortWhen = [&](const std::string& Status) {
         return Status.ends_with("/long") && ++EventsWhileLong == 2;
     };
-    TCheckOutcome Outcome = CheckFiles(Checkfile, View, GetParam());
+    TCheckOutcome Outcome = CheckFiles(Checkfile, View, GetParam().Jobs);
     EXPECT_EQ(Outcome.Result, TCheckResult::Aborted);
     EXPECT_EQ(View.Lines, (std::vector<std::string>{"Testing MD5 sums in " + Checkfile, "OK: " + First, AbortedText}));
 }
@@ -103,7 +150,7 @@ TEST_P(AbortDuringLongFile, StopsHashingOneFile)
     TTempFolder Root;
     MakeLongSparseFile(Root.Path() + "/long");
     bool Asked = false;
-    TFileHasher Hasher(GetParam(), [&Asked] {
+    TFileHasher Hasher(GetParam().Jobs, [&Asked] {
         Asked = true;
         return false;
     });
@@ -113,7 +160,47 @@ TEST_P(AbortDuringLongFile, StopsHashingOneFile)
     EXPECT_TRUE(Asked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, AbortDuringLongFile, testing::Values(1u, 2u));
+INSTANTIATE_TEST_SUITE_P(Jobs, AbortDuringLongFile, testing::ValuesIn(Engines), EngineName);
+
+// Records the bytes hashed that an operation reports, each with the lines shown by then.
+class TBytesRecordingView final : public TOperationView {
+public:
+    struct TReported {
+        uint64_t Bytes;
+        std::size_t LinesShown;
+    };
+    TRecordingView Shown;
+    std::vector<TReported> Reported;
+
+    void Report(const TOperationEvent& Event) override
+    {
+        if (const auto* Bytes = std::get_if<TBytesHashed>(&Event))
+            Reported.push_back({Bytes->BytesHashed, Shown.Lines.size()});
+        Shown.Report(Event);
+    }
+    void ProcessEvents() override { Shown.ProcessEvents(); }
+    bool AbortRequested() override { return Shown.AbortRequested(); }
+};
+
+TEST(BytesHashedTest, MoveInsideALongFileBeforeItsResult)
+{
+    TTempFolder Root;
+    MakeLongSparseFile(Root.Path() + "/long");
+    const std::string Checkfile = Root.Make("list.MD5", std::string(32, '0') + "|long\r\n");
+    TBytesRecordingView View;
+    CheckFiles(Checkfile, View, 1);
+    ASSERT_GE(View.Shown.Lines.size(), 2u); // the start, then the file's result
+    std::vector<uint64_t> BeforeResult;
+    uint64_t Last = 0;
+    for (const auto& [Bytes, LinesShown] : View.Reported) {
+        EXPECT_GE(Bytes, Last);
+        Last = Bytes;
+        if (LinesShown == 1 && Bytes > 0 && Bytes < (uint64_t{1} << 30)
+            && (BeforeResult.empty() || Bytes > BeforeResult.back()))
+            BeforeResult.push_back(Bytes);
+    }
+    EXPECT_GE(BeforeResult.size(), 2u) << "no progress inside the file before its result";
+}
 
 class TicketOrder : public testing::TestWithParam<unsigned> {};
 

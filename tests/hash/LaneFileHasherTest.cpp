@@ -44,7 +44,8 @@ protected:
             GTEST_SKIP() << "this processor has no " << MD5LaneKindName(GetParam());
     }
 
-    // Hashes Paths (ticket I for Paths[I]) in lanes; a ticket reported twice fails.
+    // Hashes Paths (ticket I for Paths[I]) in lanes, adding the bytes read to BytesRead;
+    // a ticket reported twice fails.
     std::map<uint64_t, TResult> Run(const std::vector<std::string>& Paths,
                                     const TLaneKeepGoing& KeepGoing = [] { return true; })
     {
@@ -62,11 +63,12 @@ protected:
             [&](uint64_t Ticket, int32_t Code, std::string&& Digest) {
                 EXPECT_TRUE(Results.emplace(Ticket, TResult{Code, std::move(Digest)}).second) << "ticket " << Ticket;
             },
-            KeepGoing);
+            KeepGoing, [this](uint64_t Bytes) { BytesRead += Bytes; });
         return Results;
     }
 
     TTempFolder Folder;
+    uint64_t BytesRead = 0;
 };
 
 TEST_P(LaneFileHasherTest, EveryFileGetsWhatHashFileGivesIt)
@@ -96,11 +98,15 @@ TEST_P(LaneFileHasherTest, EveryFileGetsWhatHashFileGivesIt)
     const std::map<uint64_t, TResult> Results = Run(Paths);
     ASSERT_EQ(Results.size(), Paths.size());
     size_t Refused = 0;
+    uint64_t Bytes = 0;
     for (size_t Ticket = 0; Ticket < Paths.size(); ++Ticket) {
         EXPECT_EQ(Results.at(Ticket), Expected(Paths[Ticket])) << Paths[Ticket];
         Refused += Results.at(Ticket).Code == HashErrOpen;
+        if (Results.at(Ticket).Code == HashErrNone)
+            Bytes += std::filesystem::file_size(Paths[Ticket]);
     }
     EXPECT_EQ(Refused, 5u);
+    EXPECT_EQ(BytesRead, Bytes);
     close(Holder);
 }
 
@@ -180,6 +186,7 @@ TEST_P(LaneFileHasherTest, AFileChangedWhileHashedIsTakenAtItsOpeningSize)
     for (const TCase& Case : {TCase{"shrinks", 1000, {HashErrRead, ""}},
                               TCase{"grows", 400000, {HashErrNone, DigestOf(HashTypeMD5, Contents)}}}) {
         const std::string Path = Folder.Make(Case.Name, Contents);
+        BytesRead = 0;
         int Asked = 0;
         const std::map<uint64_t, TResult> Results = Run({Path}, [&] {
             // By the second round the file is open and its first block read.
@@ -189,6 +196,9 @@ TEST_P(LaneFileHasherTest, AFileChangedWhileHashedIsTakenAtItsOpeningSize)
         });
         ASSERT_EQ(Results.size(), 1u);
         EXPECT_EQ(Results.at(0), Case.Result) << Case.Name;
+        if (Case.Result.Code == HashErrNone) {
+            EXPECT_EQ(BytesRead, Contents.size()) << Case.Name;
+        }
     }
 }
 
