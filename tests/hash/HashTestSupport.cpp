@@ -41,3 +41,25 @@ std::string Pattern(size_t Size)
         Bytes[I] = static_cast<char>((I * 131) ^ (I >> 12));
     return Bytes;
 }
+
+std::map<uint64_t, THashResult> HashPathsInLanes(TLaneKind Kind, const std::vector<std::string>& Paths,
+                                                 const TLaneKeepGoing& KeepGoing,
+                                                 const TLaneBytesRead& OnBytes)
+{
+    std::map<uint64_t, THashResult> Results;
+    size_t Next = 0;
+    HashFilesInLanes(
+        Kind,
+        [&](TLaneFile& File) {
+            if (Next == Paths.size())
+                return false;
+            File = {Next, Paths[Next]};
+            ++Next;
+            return true;
+        },
+        [&](uint64_t Ticket, int32_t Code, std::string&& Digest) {
+            EXPECT_TRUE(Results.emplace(Ticket, THashResult{Code, std::move(Digest)}).second) << "ticket " << Ticket;
+        },
+        KeepGoing, OnBytes);
+    return Results;
+}

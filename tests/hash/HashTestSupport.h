@@ -3,8 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "LaneFileHasher.h"
 
 // Hashes Message through HashInit, HashUpdate and HashFinal: a first piece of
 // FirstPiece bytes, then pieces of PieceSize bytes (the rest at once for 0).
@@ -15,3 +20,20 @@ std::string Repeat(std::string_view Text, size_t Times);
 
 // Bytes that differ from block to block, so a block read twice or skipped shows.
 std::string Pattern(size_t Size);
+
+// A file's code and digest, as the hash service or the lanes give them.
+struct THashResult {
+    int32_t Code;
+    std::string Digest;
+    friend bool operator==(const THashResult&, const THashResult&) = default;
+    friend std::ostream& operator<<(std::ostream& Out, const THashResult& Result)
+    {
+        return Out << "(" << Result.Code << ", \"" << Result.Digest << "\")";
+    }
+};
+
+// Hashes Paths in lanes of Kind, ticket I for Paths[I], and gives each ticket's result;
+// a ticket reported twice fails. OnBytes, if given, hears of every round of reads.
+std::map<uint64_t, THashResult> HashPathsInLanes(TLaneKind Kind, const std::vector<std::string>& Paths,
+                                                 const TLaneKeepGoing& KeepGoing = [] { return true; },
+                                                 const TLaneBytesRead& OnBytes = {});

@@ -19,15 +19,7 @@
 
 namespace {
 
-struct TResult {
-    int32_t Code;
-    std::string Digest;
-    friend bool operator==(const TResult&, const TResult&) = default;
-    friend std::ostream& operator<<(std::ostream& Out, const TResult& Result)
-    {
-        return Out << "(" << Result.Code << ", \"" << Result.Digest << "\")";
-    }
-};
+using TResult = THashResult;
 
 TResult Expected(const std::string& Path)
 {
@@ -44,27 +36,11 @@ protected:
             GTEST_SKIP() << "this processor has no " << MD5LaneKindName(GetParam());
     }
 
-    // Hashes Paths (ticket I for Paths[I]) in lanes, adding the bytes read to BytesRead;
-    // a ticket reported twice fails.
+    // Hashes Paths (ticket I for Paths[I]) in lanes, adding the bytes read to BytesRead.
     std::map<uint64_t, TResult> Run(const std::vector<std::string>& Paths,
                                     const TLaneKeepGoing& KeepGoing = [] { return true; })
     {
-        std::map<uint64_t, TResult> Results;
-        size_t Next = 0;
-        HashFilesInLanes(
-            GetParam(),
-            [&](TLaneFile& File) {
-                if (Next == Paths.size())
-                    return false;
-                File = {Next, Paths[Next]};
-                ++Next;
-                return true;
-            },
-            [&](uint64_t Ticket, int32_t Code, std::string&& Digest) {
-                EXPECT_TRUE(Results.emplace(Ticket, TResult{Code, std::move(Digest)}).second) << "ticket " << Ticket;
-            },
-            KeepGoing, [this](uint64_t Bytes) { BytesRead += Bytes; });
-        return Results;
+        return HashPathsInLanes(GetParam(), Paths, KeepGoing, [this](uint64_t Bytes) { BytesRead += Bytes; });
     }
 
     TTempFolder Folder;

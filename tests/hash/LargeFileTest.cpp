@@ -59,25 +59,13 @@ TEST(LargeFile, SparseFileOfMoreThan4GiBIsHashedInFull)
     std::vector<std::string> Paths = {Path};
     for (int I = 0; I < 40; ++I)
         Paths.push_back(Folder.Make("small" + std::to_string(I), std::string(1000 * I, 'v')));
-    std::vector<std::string> Digests(Paths.size());
-    size_t Next = 0;
-    HashFilesInLanes(
-        MD5DefaultLaneKind(),
-        [&](TLaneFile& File) {
-            if (Next == Paths.size())
-                return false;
-            File = {Next, Paths[Next]};
-            ++Next;
-            return true;
-        },
-        [&](uint64_t Ticket, int32_t Code, std::string&& LaneDigest) {
-            EXPECT_EQ(Code, HashErrNone) << Paths[Ticket];
-            Digests[Ticket] = LaneDigest;
-        },
-        [] { return true; });
-    EXPECT_EQ(Digests[0], Digest);
-    EXPECT_EQ(Digests[1], DigestOf(HashTypeMD5, ""));
-    EXPECT_EQ(Digests.back(), DigestOf(HashTypeMD5, std::string(39000, 'v')));
+    const std::map<uint64_t, THashResult> Results = HashPathsInLanes(MD5DefaultLaneKind(), Paths);
+    ASSERT_EQ(Results.size(), Paths.size());
+    for (const auto& [Ticket, Result] : Results)
+        EXPECT_EQ(Result.Code, HashErrNone) << Paths[Ticket];
+    EXPECT_EQ(Results.at(0).Digest, Digest);
+    EXPECT_EQ(Results.at(1).Digest, DigestOf(HashTypeMD5, ""));
+    EXPECT_EQ(Results.at(Paths.size() - 1).Digest, DigestOf(HashTypeMD5, std::string(39000, 'v')));
 
     // The 32-bit size keeps only the low bits; from 2 GiB to 4 GiB it is negative.
     EXPECT_EQ(HashFileSize(Path), static_cast<int32_t>(Tail));
