@@ -156,7 +156,9 @@ void TFileHasher::Work()
         Job.Code = Code;
         Job.Digest = std::move(Digest);
         Job.Done = true;
-        FJobDone.notify_all();
+        // Collect waits only for the oldest file.
+        if (Ticket == FFirstTicket)
+            FJobDone.notify_one();
     };
     const TLaneKeepGoing KeepGoing = [this] { return !FCancelled.load(std::memory_order_relaxed); };
     const TLaneBytesRead BytesRead = [this](uint64_t Bytes) {

@@ -1,7 +1,5 @@
 #include "LaneFileHasher.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -166,11 +164,6 @@ private:
             FDone(Pulled.Ticket, HashErrOpen, {});
             return true;
         }
-        // The file is known to be regular now, where reads block anyway; io_uring, though,
-        // would answer a non-blocking descriptor's uncached read with EAGAIN (and the read
-        // would then be made plainly). O_NONBLOCK is the only status flag it was opened with.
-        if (FReader.UsesRing())
-            fcntl(File->Descriptor(), F_SETFL, 0);
         Lane.Busy = true;
         Lane.Ticket = Pulled.Ticket;
         Lane.Size = File->Size();

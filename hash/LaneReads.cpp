@@ -1,6 +1,7 @@
 #include "LaneReads.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 #if VERILOOM_HAVE_LIBURING
@@ -25,16 +26,22 @@ void ReadEach(TLaneRead* Reads, unsigned Count)
 }
 
 #if VERILOOM_HAVE_LIBURING
+bool QueueRead(io_uring& Ring, const TLaneRead& Read, unsigned Index)
+{
+    io_uring_sqe* Entry = io_uring_get_sqe(&Ring);
+    if (Entry == nullptr)
+        return false;
+    io_uring_prep_read(Entry, Read.Descriptor, Read.Buffer, static_cast<unsigned>(Read.Count), Read.Offset);
+    io_uring_sqe_set_data64(Entry, Index);
+    return true;
+}
+
 // False when the ring itself fails; a failed read only sets its Got to -1.
 bool ReadInRing(io_uring& Ring, TLaneRead* Reads, unsigned Count)
 {
     for (unsigned I = 0; I < Count; ++I) {
-        io_uring_sqe* Entry = io_uring_get_sqe(&Ring);
-        if (Entry == nullptr)
+        if (!QueueRead(Ring, Reads[I], I))
             return false;
-        io_uring_prep_read(Entry, Reads[I].Descriptor, Reads[I].Buffer, static_cast<unsigned>(Reads[I].Count),
-                           Reads[I].Offset);
-        io_uring_sqe_set_data64(Entry, I);
     }
     if (io_uring_submit(&Ring) != static_cast<int>(Count))
         return false;
@@ -45,11 +52,21 @@ bool ReadInRing(io_uring& Ring, TLaneRead* Reads, unsigned Count)
             continue;
         if (Code != 0)
             return false;
-        TLaneRead& Read = Reads[io_uring_cqe_get_data64(Completion)];
-        // Where a plain read would have been retried, it is done plainly.
+        const unsigned Index = static_cast<unsigned>(io_uring_cqe_get_data64(Completion));
+        TLaneRead& Read = Reads[Index];
         const int Result = Completion->res;
-        Read.Got = Result == -EINTR || Result == -EAGAIN ? ReadAt(Read) : Result < 0 ? -1 : Result;
         io_uring_cqe_seen(&Ring, Completion);
+        // A descriptor opened non-blocking answers EAGAIN while its bytes are not cached
+        // yet (the device has been asked for them by then): made blocking, it is read again
+        // in the ring, so that uncached reads still overlap.
+        const int Flags = Result == -EAGAIN ? fcntl(Read.Descriptor, F_GETFL) : -1;
+        if (Flags != -1 && (Flags & O_NONBLOCK) != 0 && fcntl(Read.Descriptor, F_SETFL, Flags & ~O_NONBLOCK) == 0) {
+            if (!QueueRead(Ring, Read, Index) || io_uring_submit(&Ring) != 1)
+                return false;
+            continue;
+        }
+        // Where a plain read would have been retried, it is done plainly.
+        Read.Got = Result == -EINTR || Result == -EAGAIN ? ReadAt(Read) : Result < 0 ? -1 : Result;
         --Pending;
     }
     return true;

@@ -57,6 +57,27 @@ TEST_P(LaneReadsTest, EachReadGetsItsBytesItsEndOrItsFailure)
     close(Second);
 }
 
+// A file opened non-blocking whose bytes are not cached (dropped where the file system
+// allows) is still read whole.
+TEST_P(LaneReadsTest, UncachedFileOpenedNonBlockingIsReadWhole)
+{
+    TTempFolder Folder;
+    const std::string Contents = Pattern(65536);
+    const int Descriptor = open(Folder.Make("cold", Contents).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(Descriptor, 0);
+    fsync(Descriptor);
+    posix_fadvise(Descriptor, 0, 0, POSIX_FADV_DONTNEED);
+    TLaneReader Reader(1, GetParam());
+    std::vector<uint8_t> Buffer(Contents.size());
+    TLaneRead Read{Descriptor, Buffer.data(), Buffer.size(), 0, -2};
+
+    Reader.ReadAll(&Read, 1);
+
+    ASSERT_EQ(Read.Got, static_cast<int64_t>(Contents.size()));
+    EXPECT_EQ(std::string(Buffer.begin(), Buffer.end()), Contents);
+    close(Descriptor);
+}
+
 INSTANTIATE_TEST_SUITE_P(RingAndPlain, LaneReadsTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& Info) { return Info.param ? "ring" : "plain"; });
 
