@@ -4,9 +4,19 @@
 // lock counts as not openable. The file is closed when the object goes away.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+// How a file to be hashed is opened: non-blocking, so that opening a FIFO without a
+// writer returns at once; no controlling terminal, should the name lead to one.
+inline constexpr int HashedFileOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// Whether Descriptor, opened with HashedFileOpenFlags, may be hashed: a regular file
+// that holds its shared lock now. Size is then its size.
+bool AdmitForHashing(int Descriptor, uint64_t& Size);
 
 class TReadOnlyFile {
 public:

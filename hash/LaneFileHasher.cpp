@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "CryptoAPI.h"
@@ -23,7 +22,7 @@ static_assert(LaneBufferSize == LaneFileBufferBytes);
 constexpr int FewestLanesForVectors = 3;
 
 struct TLane {
-    std::unique_ptr<TReadOnlyFile> File; // open while bytes remain to be read
+    int Descriptor = -1; // open while bytes remain to be read
     bool Busy = false;
     uint64_t Ticket = 0;
     uint64_t Size = 0;           // the size when opened: what is hashed
@@ -41,12 +40,12 @@ TLaneRead NextRead(TLane& Lane)
     uint8_t* Start = Lane.Buffer + CarryRoom - Lane.Carry;
     std::memmove(Start, Lane.Next, Lane.Carry);
     Lane.Next = Start;
-    return {Lane.File->Descriptor(), Lane.Buffer + CarryRoom, ReadSize, Lane.Read, -1};
+    return {Lane.Descriptor, Lane.Buffer + CarryRoom, ReadSize, Lane.Read, -1};
 }
 
 // Takes in the Got bytes the lane's read brought and, once the file's size is reached,
-// pads the message. False when the read failed or the file ended short.
-bool Absorb(TLane& Lane, int64_t Got)
+// pads the message and closes the file. False when the read failed or the file ended short.
+bool Absorb(TLane& Lane, int64_t Got, TLaneReader& Reader)
 {
     if (Got < 0 || (Got == 0 && Lane.Read != Lane.Size))
         return false;
@@ -56,12 +55,18 @@ bool Absorb(TLane& Lane, int64_t Got)
     size_t Have = Lane.Carry + static_cast<size_t>(Bytes);
     if (Got == 0 || Lane.Read == Lane.Size) {
         Have += MD5AppendPadding(Lane.Buffer + CarryRoom - Lane.Carry + Have, Lane.Size);
-        Lane.File.reset();
+        Reader.Close(Lane.Descriptor);
+        Lane.Descriptor = -1;
     }
     Lane.Blocks = Have / 64;
     Lane.Carry = Have % 64;
     return true;
 }
+
+struct TPulledFile {
+    TLaneFile File;
+    unsigned Lane = 0;
+};
 
 class TLaneScheduler {
 public:
@@ -70,7 +75,8 @@ public:
         : FKind(MD5SupportedLaneKind(Kind)), FNextFile(NextFile), FDone(Done), FKeepGoing(KeepGoing),
           FBytesRead(BytesRead),
           FLanes(MD5LaneCount(FKind)), FMemory(FLanes.size() * LaneBufferSize),
-          FReader(MD5LaneCount(FKind), true), FReads(FLanes.size()), FReadLanes(FLanes.size())
+          FReader(MD5LaneCount(FKind), true), FPulled(FLanes.size()), FOpens(FLanes.size()),
+          FReads(FLanes.size()), FReadLanes(FLanes.size())
     {
         for (size_t Lane = 0; Lane < FLanes.size(); ++Lane)
             FLanes[Lane].Buffer = FMemory.data() + Lane * LaneBufferSize;
@@ -105,7 +111,7 @@ public:
                     continue;
                 Lane.Next += 64 * Blocks;
                 Lane.Blocks -= Blocks;
-                if (Lane.Blocks == 0 && Lane.File == nullptr) {
+                if (Lane.Blocks == 0 && Lane.Descriptor < 0) {
                     std::string Digest;
                     MD5LaneDigest(FState, Index, Digest);
                     Finish(Lane, HashErrNone, std::move(Digest));
@@ -121,14 +127,8 @@ private:
     bool PrepareAll()
     {
         for (;;) {
-            for (unsigned Index = 0; Index < FLanes.size(); ++Index) {
-                TLane& Lane = FLanes[Index];
-                while (!Lane.Busy && !FStarved) {
-                    FStarved = !Start(Lane, Index);
-                    if (!Lane.Busy && !FStarved && !FKeepGoing())
-                        return false;
-                }
-            }
+            if (!FillIdleLanes())
+                return false;
             unsigned Count = 0;
             for (unsigned Index = 0; Index < FLanes.size(); ++Index) {
                 TLane& Lane = FLanes[Index];
@@ -144,7 +144,7 @@ private:
             for (unsigned I = 0; I < Count; ++I) {
                 TLane& Lane = FLanes[FReadLanes[I]];
                 const uint64_t ReadBefore = Lane.Read;
-                if (!Absorb(Lane, FReads[I].Got))
+                if (!Absorb(Lane, FReads[I].Got, FReader))
                     Finish(Lane, HashErrRead, {});
                 Bytes += Lane.Read - ReadBefore;
             }
@@ -153,33 +153,67 @@ private:
         }
     }
 
-    // False when NextFile has no file; a file that cannot be opened is reported at once.
-    bool Start(TLane& Lane, unsigned Index)
+    // Pulls a file for every idle lane and opens them together; a file that cannot be
+    // opened is reported at once and its lane pulls again. False when KeepGoing says stop.
+    bool FillIdleLanes()
     {
-        TLaneFile Pulled;
-        if (!FNextFile(Pulled))
-            return false;
-        auto File = std::make_unique<TReadOnlyFile>(Pulled.FileName);
-        if (!File->IsOpen()) {
-            FDone(Pulled.Ticket, HashErrOpen, {});
-            return true;
+        for (;;) {
+            unsigned Count = 0;
+            for (unsigned Index = 0; Index < FLanes.size() && !FStarved; ++Index) {
+                if (FLanes[Index].Busy)
+                    continue;
+                TPulledFile& Pulled = FPulled[Count];
+                if (!FNextFile(Pulled.File)) {
+                    FStarved = true;
+                    break;
+                }
+                Pulled.Lane = Index;
+                FOpens[Count++] = {Pulled.File.FileName.c_str(), -1};
+            }
+            if (Count == 0)
+                return true;
+            FReader.OpenAll(FOpens.data(), Count, HashedFileOpenFlags);
+            bool AllStarted = true;
+            for (unsigned I = 0; I < Count; ++I)
+                AllStarted &= Start(FPulled[I], FOpens[I].Descriptor);
+            if (AllStarted)
+                return true;
+            if (!FKeepGoing())
+                return false;
         }
+    }
+
+    // Puts an opened file into its lane; false, once reported, when it cannot be hashed.
+    bool Start(const TPulledFile& Pulled, int Descriptor)
+    {
+        uint64_t Size = 0;
+        if (Descriptor >= 0 && !AdmitForHashing(Descriptor, Size)) {
+            FReader.Close(Descriptor);
+            Descriptor = -1;
+        }
+        if (Descriptor < 0) {
+            FDone(Pulled.File.Ticket, HashErrOpen, {});
+            return false;
+        }
+        TLane& Lane = FLanes[Pulled.Lane];
         Lane.Busy = true;
-        Lane.Ticket = Pulled.Ticket;
-        Lane.Size = File->Size();
+        Lane.Ticket = Pulled.File.Ticket;
+        Lane.Size = Size;
         Lane.Read = 0;
-        Lane.File = std::move(File);
+        Lane.Descriptor = Descriptor;
         Lane.Next = Lane.Buffer + CarryRoom;
         Lane.Blocks = 0;
         Lane.Carry = 0;
-        MD5LaneInit(FState, Index);
+        MD5LaneInit(FState, Pulled.Lane);
         return true;
     }
 
     void Finish(TLane& Lane, int32_t Code, std::string&& Digest)
     {
         Lane.Busy = false;
-        Lane.File.reset();
+        if (Lane.Descriptor >= 0)
+            FReader.Close(Lane.Descriptor);
+        Lane.Descriptor = -1;
         FDone(Lane.Ticket, Code, std::move(Digest));
     }
 
@@ -199,6 +233,8 @@ private:
     std::vector<TLane> FLanes;
     std::vector<uint8_t> FMemory;
     TLaneReader FReader;
+    std::vector<TPulledFile> FPulled; // the files of a batch of opens, and their lanes
+    std::vector<TLaneOpen> FOpens;
     std::vector<TLaneRead> FReads;
     std::vector<unsigned> FReadLanes; // the lane of each read in FReads
     TMD5Lanes FState{};

@@ -1,6 +1,7 @@
 #include "LaneReads.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,57 +20,156 @@ int64_t ReadAt(const TLaneRead& Read)
     return Result;
 }
 
+int OpenPlainly(const char* FileName, int Flags)
+{
+    int Descriptor;
+    do
+        Descriptor = open(FileName, Flags);
+    while (Descriptor < 0 && errno == EINTR);
+    return Descriptor;
+}
+
 void ReadEach(TLaneRead* Reads, unsigned Count)
 {
     for (unsigned I = 0; I < Count; ++I)
         Reads[I].Got = ReadAt(Reads[I]);
 }
 
-#if VERILOOM_HAVE_LIBURING
-bool QueueRead(io_uring& Ring, const TLaneRead& Read, unsigned Index)
+void OpenEach(TLaneOpen* Opens, unsigned Count, int Flags)
 {
-    io_uring_sqe* Entry = io_uring_get_sqe(&Ring);
-    if (Entry == nullptr)
-        return false;
-    io_uring_prep_read(Entry, Read.Descriptor, Read.Buffer, static_cast<unsigned>(Read.Count), Read.Offset);
-    io_uring_sqe_set_data64(Entry, Index);
-    return true;
+    for (unsigned I = 0; I < Count; ++I)
+        Opens[I].Descriptor = OpenPlainly(Opens[I].FileName, Flags);
 }
 
-// False when the ring itself fails; a failed read only sets its Got to -1.
-bool ReadInRing(io_uring& Ring, TLaneRead* Reads, unsigned Count)
+#if VERILOOM_HAVE_LIBURING
+// Completions of closes carry this tag; the others carry their operation's index.
+constexpr uint64_t CloseTag = UINT64_MAX;
+
+// One batch: its operations and the closes waiting for it go into the ring together,
+// then every completion is taken. Each call is false when the ring itself fails.
+class TRingBatch {
+public:
+    explicit TRingBatch(io_uring& Ring) : FRing(Ring) {}
+
+    // A free entry, tagged once prepared by the caller; a full queue is submitted first.
+    io_uring_sqe* Entry()
+    {
+        io_uring_sqe* Free = io_uring_get_sqe(&FRing);
+        if (Free == nullptr && Submit())
+            Free = io_uring_get_sqe(&FRing);
+        if (Free != nullptr)
+            ++FQueued;
+        return Free;
+    }
+
+    // Descriptors leave the list as they are queued: should the ring fail, one it closed
+    // unseen must not be closed again, where its number may be another file's by then.
+    bool QueueCloses(std::vector<int>& Descriptors)
+    {
+        std::size_t Queued = 0;
+        for (; Queued < Descriptors.size(); ++Queued) {
+            io_uring_sqe* Close = Entry();
+            if (Close == nullptr)
+                break;
+            io_uring_prep_close(Close, Descriptors[Queued]);
+            io_uring_sqe_set_data64(Close, CloseTag);
+        }
+        Descriptors.erase(Descriptors.begin(), Descriptors.begin() + static_cast<std::ptrdiff_t>(Queued));
+        return Descriptors.empty();
+    }
+
+    // Submits the batch and hands each completion but a close's to Take(index, result).
+    template <typename TTake> bool Complete(TTake Take)
+    {
+        if (!Submit())
+            return false;
+        while (FCompleted < FQueued) {
+            io_uring_cqe* Completion = nullptr;
+            const int Code = io_uring_wait_cqe(&FRing, &Completion);
+            if (Code == -EINTR)
+                continue;
+            if (Code != 0)
+                return false;
+            const uint64_t Tag = io_uring_cqe_get_data64(Completion);
+            const int Result = Completion->res;
+            io_uring_cqe_seen(&FRing, Completion);
+            ++FCompleted;
+            if (Tag != CloseTag && !Take(static_cast<unsigned>(Tag), Result))
+                return false;
+        }
+        return true;
+    }
+
+    // Puts an operation prepared from within Take into the ring at once; it is awaited.
+    bool Requeue(io_uring_sqe* Entry) { return Entry != nullptr && Submit(); }
+
+private:
+    // True once everything queued is in the ring.
+    bool Submit()
+    {
+        const int Submitted = io_uring_submit(&FRing);
+        if (Submitted < 0)
+            return false;
+        FSubmitted += static_cast<unsigned>(Submitted);
+        return FSubmitted == FQueued;
+    }
+
+    io_uring& FRing;
+    unsigned FQueued = 0;
+    unsigned FSubmitted = 0;
+    unsigned FCompleted = 0;
+};
+
+io_uring_sqe* QueueRead(TRingBatch& Batch, const TLaneRead& Read, unsigned Index)
 {
+    io_uring_sqe* Entry = Batch.Entry();
+    if (Entry != nullptr) {
+        io_uring_prep_read(Entry, Read.Descriptor, Read.Buffer, static_cast<unsigned>(Read.Count), Read.Offset);
+        io_uring_sqe_set_data64(Entry, Index);
+    }
+    return Entry;
+}
+
+bool ReadInRing(io_uring& Ring, TLaneRead* Reads, unsigned Count, std::vector<int>& ToClose)
+{
+    TRingBatch Batch(Ring);
+    if (!Batch.QueueCloses(ToClose))
+        return false;
     for (unsigned I = 0; I < Count; ++I) {
-        if (!QueueRead(Ring, Reads[I], I))
+        if (QueueRead(Batch, Reads[I], I) == nullptr)
             return false;
     }
-    if (io_uring_submit(&Ring) != static_cast<int>(Count))
-        return false;
-    for (unsigned Pending = Count; Pending > 0;) {
-        io_uring_cqe* Completion = nullptr;
-        const int Code = io_uring_wait_cqe(&Ring, &Completion);
-        if (Code == -EINTR)
-            continue;
-        if (Code != 0)
-            return false;
-        const unsigned Index = static_cast<unsigned>(io_uring_cqe_get_data64(Completion));
+    return Batch.Complete([&](unsigned Index, int Result) {
         TLaneRead& Read = Reads[Index];
-        const int Result = Completion->res;
-        io_uring_cqe_seen(&Ring, Completion);
-        // A descriptor opened non-blocking answers EAGAIN while its bytes are not cached
+        // A descriptor opened non-blocking may answer EAGAIN while its bytes are not cached
         // yet (the device has been asked for them by then): made blocking, it is read again
         // in the ring, so that uncached reads still overlap.
         const int Flags = Result == -EAGAIN ? fcntl(Read.Descriptor, F_GETFL) : -1;
-        if (Flags != -1 && (Flags & O_NONBLOCK) != 0 && fcntl(Read.Descriptor, F_SETFL, Flags & ~O_NONBLOCK) == 0) {
-            if (!QueueRead(Ring, Read, Index) || io_uring_submit(&Ring) != 1)
-                return false;
-            continue;
-        }
+        if (Flags != -1 && (Flags & O_NONBLOCK) != 0 && fcntl(Read.Descriptor, F_SETFL, Flags & ~O_NONBLOCK) == 0)
+            return Batch.Requeue(QueueRead(Batch, Read, Index));
         // Where a plain read would have been retried, it is done plainly.
         Read.Got = Result == -EINTR || Result == -EAGAIN ? ReadAt(Read) : Result < 0 ? -1 : Result;
-        --Pending;
+        return true;
+    });
+}
+
+bool OpenInRing(io_uring& Ring, TLaneOpen* Opens, unsigned Count, int Flags, std::vector<int>& ToClose)
+{
+    TRingBatch Batch(Ring);
+    if (!Batch.QueueCloses(ToClose))
+        return false;
+    for (unsigned I = 0; I < Count; ++I) {
+        io_uring_sqe* Entry = Batch.Entry();
+        if (Entry == nullptr)
+            return false;
+        io_uring_prep_openat(Entry, AT_FDCWD, Opens[I].FileName, Flags, 0);
+        io_uring_sqe_set_data64(Entry, I);
     }
-    return true;
+    return Batch.Complete([&](unsigned Index, int Result) {
+        TLaneOpen& Open = Opens[Index];
+        Open.Descriptor = Result == -EINTR ? OpenPlainly(Open.FileName, Flags) : Result < 0 ? -1 : Result;
+        return true;
+    });
 }
 #endif
 
@@ -81,35 +181,41 @@ struct TLaneReader::TRing {
     io_uring Ring;
 };
 
-TLaneReader::TLaneReader(unsigned MaxReads, bool UseRing)
+TLaneReader::TLaneReader(unsigned MaxBatch, bool UseRing)
 {
     if (!UseRing)
         return;
-    // Where the kernel lacks io_uring or refuses it (a sandbox, say), reads stay plain.
+    // Where the kernel lacks io_uring or refuses it (a sandbox, say), calls stay plain.
     auto* Ring = new TRing;
-    if (io_uring_queue_init(MaxReads, &Ring->Ring, 0) != 0) {
+    // Room for a batch and the closes of as many files.
+    if (io_uring_queue_init(2 * MaxBatch, &Ring->Ring, 0) != 0) {
         delete Ring;
         return;
     }
     FRing = Ring;
 }
 
-TLaneReader::~TLaneReader()
+void TLaneReader::LeaveRing()
 {
-    if (FRing == nullptr)
-        return;
+    // A ring that failed once is given up. Reads at their offsets may simply be redone;
+    // an open the ring made unseen would only leave a descriptor behind.
     io_uring_queue_exit(&FRing->Ring);
     delete FRing;
+    FRing = nullptr;
+}
+
+void TLaneReader::OpenAll(TLaneOpen* Opens, unsigned Count, int Flags)
+{
+    if (FRing != nullptr && !OpenInRing(FRing->Ring, Opens, Count, Flags, FToClose))
+        LeaveRing();
+    if (FRing == nullptr)
+        OpenEach(Opens, Count, Flags);
 }
 
 void TLaneReader::ReadAll(TLaneRead* Reads, unsigned Count)
 {
-    if (FRing != nullptr && !ReadInRing(FRing->Ring, Reads, Count)) {
-        // A ring that failed once is given up; reads at their offsets may simply be redone.
-        io_uring_queue_exit(&FRing->Ring);
-        delete FRing;
-        FRing = nullptr;
-    }
+    if (FRing != nullptr && !ReadInRing(FRing->Ring, Reads, Count, FToClose))
+        LeaveRing();
     if (FRing == nullptr)
         ReadEach(Reads, Count);
 }
@@ -120,7 +226,12 @@ struct TLaneReader::TRing {};
 
 TLaneReader::TLaneReader(unsigned, bool) {}
 
-TLaneReader::~TLaneReader() = default;
+void TLaneReader::LeaveRing() {}
+
+void TLaneReader::OpenAll(TLaneOpen* Opens, unsigned Count, int Flags)
+{
+    OpenEach(Opens, Count, Flags);
+}
 
 void TLaneReader::ReadAll(TLaneRead* Reads, unsigned Count)
 {
@@ -128,3 +239,19 @@ void TLaneReader::ReadAll(TLaneRead* Reads, unsigned Count)
 }
 
 #endif
+
+TLaneReader::~TLaneReader()
+{
+    for (const int Descriptor : FToClose)
+        close(Descriptor);
+    if (FRing != nullptr)
+        LeaveRing();
+}
+
+void TLaneReader::Close(int Descriptor)
+{
+    if (FRing == nullptr)
+        close(Descriptor);
+    else
+        FToClose.push_back(Descriptor);
+}

@@ -1,10 +1,17 @@
-// Reads of several files at once for the lane scheduler: through io_uring where the
-// system offers it, so that they are in flight together (a cold tree then reads at the
-// device's speed), else one after another.
+// Opens, reads and closes of several files at once for the lane scheduler: through
+// io_uring where the system offers it, so that a batch costs one system call and its
+// operations are in flight together (a cold tree then reads at the device's speed),
+// else one after another.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+struct TLaneOpen {
+    const char* FileName;
+    int Descriptor; // set by the open: the new descriptor, or -1 on failure
+};
 
 struct TLaneRead {
     int Descriptor;
@@ -16,18 +23,26 @@ struct TLaneRead {
 
 class TLaneReader {
 public:
-    // At most MaxReads reads a batch; UseRing false keeps to plain reads.
-    TLaneReader(unsigned MaxReads, bool UseRing);
+    // At most MaxBatch opens or reads a batch; UseRing false keeps to plain calls.
+    TLaneReader(unsigned MaxBatch, bool UseRing);
+    // Closes what is still to be closed.
     ~TLaneReader();
     TLaneReader(const TLaneReader&) = delete;
     TLaneReader& operator=(const TLaneReader&) = delete;
 
     // True when the batches go through io_uring.
     bool UsesRing() const { return FRing != nullptr; }
+    // Opens Count files with the open flags Flags.
+    void OpenAll(TLaneOpen* Opens, unsigned Count, int Flags);
     // Performs Count reads, each at its own offset.
     void ReadAll(TLaneRead* Reads, unsigned Count);
+    // Closes Descriptor with the next batch, or at once without a ring.
+    void Close(int Descriptor);
 
 private:
     struct TRing;
+    void LeaveRing();
+
     TRing* FRing = nullptr;
+    std::vector<int> FToClose;
 };

@@ -78,6 +78,40 @@ TEST_P(LaneReadsTest, UncachedFileOpenedNonBlockingIsReadWhole)
     close(Descriptor);
 }
 
+// Opens give descriptors with the flags asked for, or -1; closes handed to the reader
+// are all made by the time it goes away, whether or not another batch followed them.
+TEST_P(LaneReadsTest, OpensAndClosesInBatches)
+{
+    TTempFolder Folder;
+    const std::string File = Folder.Make("file", "abc");
+    const std::string Subfolder = Folder.MakeFolder("sub");
+    const std::string Missing = Folder.Path("missing");
+    std::vector<int> Descriptors;
+    {
+        TLaneReader Reader(3, GetParam());
+        if (GetParam() && !Reader.UsesRing())
+            GTEST_SKIP() << "io_uring is not available here";
+        for (int Round = 0; Round < 2; ++Round) {
+            TLaneOpen Opens[] = {{File.c_str(), -2}, {Missing.c_str(), -2}, {Subfolder.c_str(), -2}};
+            Reader.OpenAll(Opens, 3, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(Opens[0].Descriptor, 0);
+            EXPECT_EQ(Opens[1].Descriptor, -1);
+            ASSERT_GE(Opens[2].Descriptor, 0);
+            EXPECT_EQ(fcntl(Opens[0].Descriptor, F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDONLY | O_NONBLOCK);
+            EXPECT_EQ(fcntl(Opens[0].Descriptor, F_GETFD), FD_CLOEXEC);
+            char Byte = 0;
+            ASSERT_EQ(pread(Opens[0].Descriptor, &Byte, 1, 1), 1);
+            EXPECT_EQ(Byte, 'b');
+            for (const int Descriptor : {Opens[0].Descriptor, Opens[2].Descriptor}) {
+                Reader.Close(Descriptor);
+                Descriptors.push_back(Descriptor);
+            }
+        }
+    }
+    for (const int Descriptor : Descriptors)
+        EXPECT_EQ(fcntl(Descriptor, F_GETFD), -1) << "descriptor " << Descriptor << " left open";
+}
+
 INSTANTIATE_TEST_SUITE_P(RingAndPlain, LaneReadsTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& Info) { return Info.param ? "ring" : "plain"; });
 
