@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "CryptoAPI.h"
@@ -63,9 +64,11 @@ bool Absorb(TLane& Lane, int64_t Got, TLaneReader& Reader)
     return true;
 }
 
-struct TPulledFile {
-    TLaneFile File;
-    unsigned Lane = 0;
+// A file opened and admitted for hashing, waiting for a free lane.
+struct TOpenedFile {
+    uint64_t Ticket;
+    int Descriptor;
+    uint64_t Size;
 };
 
 class TLaneScheduler {
@@ -88,7 +91,7 @@ public:
             if (!FKeepGoing())
                 return Abandon();
             FStarved = false;
-            if (!PrepareAll())
+            if (!Prepare())
                 return Abandon();
             uint32_t Mask = 0;
             uint64_t Blocks = UINT64_MAX;
@@ -121,91 +124,111 @@ public:
     }
 
 private:
-    // Gives every lane blocks to compress: more of its file, or the next file that can be
-    // opened and read; a lane stays idle when no file is left. The reads of all lanes are
-    // made together. False when KeepGoing says stop.
-    bool PrepareAll()
+    // Gives every busy lane blocks to compress, and every idle lane a file while files
+    // are left. One batch of I/O reads the next block of each lane that needs one and
+    // opens the files to come, up to a lane's worth, so that a lane freed later finds its
+    // file open; on a cold tree the opens then overlap the reads. False when KeepGoing
+    // says stop.
+    bool Prepare()
     {
         for (;;) {
-            if (!FillIdleLanes())
-                return false;
-            unsigned Count = 0;
-            for (unsigned Index = 0; Index < FLanes.size(); ++Index) {
-                TLane& Lane = FLanes[Index];
-                if (Lane.Busy && Lane.Blocks == 0) {
-                    FReads[Count] = NextRead(Lane);
-                    FReadLanes[Count++] = Index;
-                }
-            }
-            if (Count == 0)
+            StartOpenedFiles();
+            const unsigned Reads = PlanReads();
+            const bool AnyBusy = std::any_of(FLanes.begin(), FLanes.end(), [](const TLane& Lane) { return Lane.Busy; });
+            if (Reads == 0 && (AnyBusy || FStarved))
                 return true;
-            FReader.ReadAll(FReads.data(), Count);
-            uint64_t Bytes = 0;
-            for (unsigned I = 0; I < Count; ++I) {
-                TLane& Lane = FLanes[FReadLanes[I]];
-                const uint64_t ReadBefore = Lane.Read;
-                if (!Absorb(Lane, FReads[I].Got, FReader))
-                    Finish(Lane, HashErrRead, {});
-                Bytes += Lane.Read - ReadBefore;
-            }
-            if (FBytesRead)
-                FBytesRead(Bytes);
-        }
-    }
-
-    // Pulls a file for every idle lane and opens them together; a file that cannot be
-    // opened is reported at once and its lane pulls again. False when KeepGoing says stop.
-    bool FillIdleLanes()
-    {
-        for (;;) {
-            unsigned Count = 0;
-            for (unsigned Index = 0; Index < FLanes.size() && !FStarved; ++Index) {
-                if (FLanes[Index].Busy)
-                    continue;
-                TPulledFile& Pulled = FPulled[Count];
-                if (!FNextFile(Pulled.File)) {
-                    FStarved = true;
-                    break;
-                }
-                Pulled.Lane = Index;
-                FOpens[Count++] = {Pulled.File.FileName.c_str(), -1};
-            }
-            if (Count == 0)
+            const unsigned Opens = PullFiles();
+            if (Reads == 0 && Opens == 0)
                 return true;
-            FReader.OpenAll(FOpens.data(), Count, HashedFileOpenFlags);
-            bool AllStarted = true;
-            for (unsigned I = 0; I < Count; ++I)
-                AllStarted &= Start(FPulled[I], FOpens[I].Descriptor);
-            if (AllStarted)
-                return true;
+            FReader.ReadAndOpen(FReads.data(), Reads, FOpens.data(), Opens, HashedFileOpenFlags);
+            TakeReads(Reads);
+            TakeOpens(Opens);
             if (!FKeepGoing())
                 return false;
         }
     }
 
-    // Puts an opened file into its lane; false, once reported, when it cannot be hashed.
-    bool Start(const TPulledFile& Pulled, int Descriptor)
+    void StartOpenedFiles()
     {
-        uint64_t Size = 0;
-        if (Descriptor >= 0 && !AdmitForHashing(Descriptor, Size)) {
-            FReader.Close(Descriptor);
-            Descriptor = -1;
+        for (unsigned Index = 0; Index < FLanes.size() && !FOpened.empty(); ++Index) {
+            if (!FLanes[Index].Busy) {
+                Start(Index, FOpened.front());
+                FOpened.pop_front();
+            }
         }
-        if (Descriptor < 0) {
-            FDone(Pulled.File.Ticket, HashErrOpen, {});
-            return false;
+    }
+
+    // The reads of the lanes that have no whole block left, into FReads.
+    unsigned PlanReads()
+    {
+        unsigned Count = 0;
+        for (unsigned Index = 0; Index < FLanes.size(); ++Index) {
+            TLane& Lane = FLanes[Index];
+            if (Lane.Busy && Lane.Blocks == 0) {
+                FReads[Count] = NextRead(Lane);
+                FReadLanes[Count++] = Index;
+            }
         }
-        TLane& Lane = FLanes[Pulled.Lane];
+        return Count;
+    }
+
+    // Pulls files to open, into FPulled and FOpens, until a lane's worth wait opened.
+    unsigned PullFiles()
+    {
+        unsigned Count = 0;
+        while (!FStarved && FOpened.size() + Count < FLanes.size()) {
+            TLaneFile& Pulled = FPulled[Count];
+            if (!FNextFile(Pulled)) {
+                FStarved = true;
+                break;
+            }
+            FOpens[Count++] = {Pulled.FileName.c_str(), -1};
+        }
+        return Count;
+    }
+
+    void TakeReads(unsigned Count)
+    {
+        uint64_t Bytes = 0;
+        for (unsigned I = 0; I < Count; ++I) {
+            TLane& Lane = FLanes[FReadLanes[I]];
+            const uint64_t ReadBefore = Lane.Read;
+            if (!Absorb(Lane, FReads[I].Got, FReader))
+                Finish(Lane, HashErrRead, {});
+            Bytes += Lane.Read - ReadBefore;
+        }
+        if (FBytesRead && Count > 0)
+            FBytesRead(Bytes);
+    }
+
+    // Files that cannot be hashed are reported at once.
+    void TakeOpens(unsigned Count)
+    {
+        for (unsigned I = 0; I < Count; ++I) {
+            const int Descriptor = FOpens[I].Descriptor;
+            uint64_t Size = 0;
+            if (Descriptor >= 0 && AdmitForHashing(Descriptor, Size)) {
+                FOpened.push_back({FPulled[I].Ticket, Descriptor, Size});
+                continue;
+            }
+            if (Descriptor >= 0)
+                FReader.Close(Descriptor);
+            FDone(FPulled[I].Ticket, HashErrOpen, {});
+        }
+    }
+
+    void Start(unsigned Index, const TOpenedFile& File)
+    {
+        TLane& Lane = FLanes[Index];
         Lane.Busy = true;
-        Lane.Ticket = Pulled.File.Ticket;
-        Lane.Size = Size;
+        Lane.Ticket = File.Ticket;
+        Lane.Size = File.Size;
         Lane.Read = 0;
-        Lane.Descriptor = Descriptor;
+        Lane.Descriptor = File.Descriptor;
         Lane.Next = Lane.Buffer + CarryRoom;
         Lane.Blocks = 0;
         Lane.Carry = 0;
-        MD5LaneInit(FState, Pulled.Lane);
-        return true;
+        MD5LaneInit(FState, Index);
     }
 
     void Finish(TLane& Lane, int32_t Code, std::string&& Digest)
@@ -223,6 +246,11 @@ private:
             if (Lane.Busy)
                 Finish(Lane, HashErrRead, {});
         }
+        for (const TOpenedFile& File : FOpened) {
+            FReader.Close(File.Descriptor);
+            FDone(File.Ticket, HashErrRead, {});
+        }
+        FOpened.clear();
     }
 
     const TLaneKind FKind;
@@ -233,10 +261,11 @@ private:
     std::vector<TLane> FLanes;
     std::vector<uint8_t> FMemory;
     TLaneReader FReader;
-    std::vector<TPulledFile> FPulled; // the files of a batch of opens, and their lanes
+    std::vector<TLaneFile> FPulled; // the files of a batch of opens
     std::vector<TLaneOpen> FOpens;
     std::vector<TLaneRead> FReads;
     std::vector<unsigned> FReadLanes; // the lane of each read in FReads
+    std::deque<TOpenedFile> FOpened;  // in the order pulled
     TMD5Lanes FState{};
     // NextFile had no file this round: idle lanes wait for the next one.
     bool FStarved = false;

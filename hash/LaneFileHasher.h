@@ -30,10 +30,11 @@ typedef std::function<bool()> TLaneKeepGoing;
 // The bytes of the files that a round of reads brought in to be hashed.
 typedef std::function<void(uint64_t Bytes)> TLaneBytesRead;
 
-// Pulls files with NextFile into free lanes, in lane order, and calls Done once for each
-// file pulled, in the order the files finish. Returns when NextFile has no file while no
-// lane is busy, or when KeepGoing says stop: then the files in the lanes get HashErrRead
-// and no more files are pulled. Kind is capped as MD5SupportedLaneKind does. BytesRead,
-// when given, is told after every round of reads.
+// Pulls files with NextFile into free lanes, in the order pulled, opening at most as many
+// again ahead of them, and calls Done once for each file pulled, in the order the files
+// finish. Returns when NextFile has no file while no lane is busy, or when KeepGoing says
+// stop: then the files pulled and not done get HashErrRead and no more files are pulled.
+// Kind is capped as MD5SupportedLaneKind does. BytesRead, when given, is told after every
+// round of reads.
 void HashFilesInLanes(TLaneKind Kind, const TLaneNextFile& NextFile, const TLaneFileDone& Done,
                       const TLaneKeepGoing& KeepGoing, const TLaneBytesRead& BytesRead = {});

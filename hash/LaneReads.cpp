@@ -120,54 +120,49 @@ private:
     unsigned FCompleted = 0;
 };
 
-io_uring_sqe* QueueRead(TRingBatch& Batch, const TLaneRead& Read, unsigned Index)
+// Reads are tagged with their index, opens with ReadCount and theirs.
+io_uring_sqe* QueueRead(TRingBatch& Batch, const TLaneRead& Read, unsigned Tag)
 {
     io_uring_sqe* Entry = Batch.Entry();
     if (Entry != nullptr) {
         io_uring_prep_read(Entry, Read.Descriptor, Read.Buffer, static_cast<unsigned>(Read.Count), Read.Offset);
-        io_uring_sqe_set_data64(Entry, Index);
+        io_uring_sqe_set_data64(Entry, Tag);
     }
     return Entry;
 }
 
-bool ReadInRing(io_uring& Ring, TLaneRead* Reads, unsigned Count, std::vector<int>& ToClose)
+bool ReadAndOpenInRing(io_uring& Ring, TLaneRead* Reads, unsigned ReadCount, TLaneOpen* Opens, unsigned OpenCount,
+                       int Flags, std::vector<int>& ToClose)
 {
     TRingBatch Batch(Ring);
     if (!Batch.QueueCloses(ToClose))
         return false;
-    for (unsigned I = 0; I < Count; ++I) {
+    for (unsigned I = 0; I < ReadCount; ++I) {
         if (QueueRead(Batch, Reads[I], I) == nullptr)
             return false;
     }
-    return Batch.Complete([&](unsigned Index, int Result) {
-        TLaneRead& Read = Reads[Index];
-        // A descriptor opened non-blocking may answer EAGAIN while its bytes are not cached
-        // yet (the device has been asked for them by then): made blocking, it is read again
-        // in the ring, so that uncached reads still overlap.
-        const int Flags = Result == -EAGAIN ? fcntl(Read.Descriptor, F_GETFL) : -1;
-        if (Flags != -1 && (Flags & O_NONBLOCK) != 0 && fcntl(Read.Descriptor, F_SETFL, Flags & ~O_NONBLOCK) == 0)
-            return Batch.Requeue(QueueRead(Batch, Read, Index));
-        // Where a plain read would have been retried, it is done plainly.
-        Read.Got = Result == -EINTR || Result == -EAGAIN ? ReadAt(Read) : Result < 0 ? -1 : Result;
-        return true;
-    });
-}
-
-bool OpenInRing(io_uring& Ring, TLaneOpen* Opens, unsigned Count, int Flags, std::vector<int>& ToClose)
-{
-    TRingBatch Batch(Ring);
-    if (!Batch.QueueCloses(ToClose))
-        return false;
-    for (unsigned I = 0; I < Count; ++I) {
+    for (unsigned I = 0; I < OpenCount; ++I) {
         io_uring_sqe* Entry = Batch.Entry();
         if (Entry == nullptr)
             return false;
         io_uring_prep_openat(Entry, AT_FDCWD, Opens[I].FileName, Flags, 0);
-        io_uring_sqe_set_data64(Entry, I);
+        io_uring_sqe_set_data64(Entry, ReadCount + I);
     }
-    return Batch.Complete([&](unsigned Index, int Result) {
-        TLaneOpen& Open = Opens[Index];
-        Open.Descriptor = Result == -EINTR ? OpenPlainly(Open.FileName, Flags) : Result < 0 ? -1 : Result;
+    return Batch.Complete([&](unsigned Tag, int Result) {
+        if (Tag >= ReadCount) {
+            TLaneOpen& Open = Opens[Tag - ReadCount];
+            Open.Descriptor = Result == -EINTR ? OpenPlainly(Open.FileName, Flags) : Result < 0 ? -1 : Result;
+            return true;
+        }
+        TLaneRead& Read = Reads[Tag];
+        // A descriptor opened non-blocking may answer EAGAIN while its bytes are not cached
+        // yet (the device has been asked for them by then): made blocking, it is read again
+        // in the ring, so that uncached reads still overlap.
+        const int Status = Result == -EAGAIN ? fcntl(Read.Descriptor, F_GETFL) : -1;
+        if (Status != -1 && (Status & O_NONBLOCK) != 0 && fcntl(Read.Descriptor, F_SETFL, Status & ~O_NONBLOCK) == 0)
+            return Batch.Requeue(QueueRead(Batch, Read, Tag));
+        // Where a plain read would have been retried, it is done plainly.
+        Read.Got = Result == -EINTR || Result == -EAGAIN ? ReadAt(Read) : Result < 0 ? -1 : Result;
         return true;
     });
 }
@@ -187,8 +182,9 @@ TLaneReader::TLaneReader(unsigned MaxBatch, bool UseRing)
         return;
     // Where the kernel lacks io_uring or refuses it (a sandbox, say), calls stay plain.
     auto* Ring = new TRing;
-    // Room for a batch and the closes of as many files.
-    if (io_uring_queue_init(2 * MaxBatch, &Ring->Ring, 0) != 0) {
+    // Room for a batch of reads and opens, and the closes of twice as many files (those
+    // read to the end and those refused once opened); a fuller queue is submitted early.
+    if (io_uring_queue_init(4 * MaxBatch, &Ring->Ring, 0) != 0) {
         delete Ring;
         return;
     }
@@ -204,20 +200,14 @@ void TLaneReader::LeaveRing()
     FRing = nullptr;
 }
 
-void TLaneReader::OpenAll(TLaneOpen* Opens, unsigned Count, int Flags)
+void TLaneReader::ReadAndOpen(TLaneRead* Reads, unsigned ReadCount, TLaneOpen* Opens, unsigned OpenCount, int Flags)
 {
-    if (FRing != nullptr && !OpenInRing(FRing->Ring, Opens, Count, Flags, FToClose))
+    if (FRing != nullptr && !ReadAndOpenInRing(FRing->Ring, Reads, ReadCount, Opens, OpenCount, Flags, FToClose))
         LeaveRing();
-    if (FRing == nullptr)
-        OpenEach(Opens, Count, Flags);
-}
-
-void TLaneReader::ReadAll(TLaneRead* Reads, unsigned Count)
-{
-    if (FRing != nullptr && !ReadInRing(FRing->Ring, Reads, Count, FToClose))
-        LeaveRing();
-    if (FRing == nullptr)
-        ReadEach(Reads, Count);
+    if (FRing == nullptr) {
+        ReadEach(Reads, ReadCount);
+        OpenEach(Opens, OpenCount, Flags);
+    }
 }
 
 #else
@@ -228,14 +218,10 @@ TLaneReader::TLaneReader(unsigned, bool) {}
 
 void TLaneReader::LeaveRing() {}
 
-void TLaneReader::OpenAll(TLaneOpen* Opens, unsigned Count, int Flags)
+void TLaneReader::ReadAndOpen(TLaneRead* Reads, unsigned ReadCount, TLaneOpen* Opens, unsigned OpenCount, int Flags)
 {
-    OpenEach(Opens, Count, Flags);
-}
-
-void TLaneReader::ReadAll(TLaneRead* Reads, unsigned Count)
-{
-    ReadEach(Reads, Count);
+    ReadEach(Reads, ReadCount);
+    OpenEach(Opens, OpenCount, Flags);
 }
 
 #endif

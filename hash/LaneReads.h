@@ -23,7 +23,7 @@ struct TLaneRead {
 
 class TLaneReader {
 public:
-    // At most MaxBatch opens or reads a batch; UseRing false keeps to plain calls.
+    // At most MaxBatch reads and as many opens a batch; UseRing false keeps to plain calls.
     TLaneReader(unsigned MaxBatch, bool UseRing);
     // Closes what is still to be closed.
     ~TLaneReader();
@@ -32,10 +32,9 @@ public:
 
     // True when the batches go through io_uring.
     bool UsesRing() const { return FRing != nullptr; }
-    // Opens Count files with the open flags Flags.
-    void OpenAll(TLaneOpen* Opens, unsigned Count, int Flags);
-    // Performs Count reads, each at its own offset.
-    void ReadAll(TLaneRead* Reads, unsigned Count);
+    // Performs ReadCount reads, each at its own offset, and opens OpenCount files with the
+    // open flags Flags, in one batch.
+    void ReadAndOpen(TLaneRead* Reads, unsigned ReadCount, TLaneOpen* Opens, unsigned OpenCount, int Flags);
     // Closes Descriptor with the next batch, or at once without a ring.
     void Close(int Descriptor);
 

@@ -129,6 +129,8 @@ TEST_P(LaneFileHasherTest, StopsAtOnceWhenToldTo)
         GetParam(),
         [&](TLaneFile& File) {
             EXPECT_FALSE(Stopped) << "a file pulled after the stop";
+            if (Pulled == Paths.size())
+                return false;
             File = {Pulled, Paths[Pulled]};
             ++Pulled;
             return true;
@@ -141,10 +143,11 @@ TEST_P(LaneFileHasherTest, StopsAtOnceWhenToldTo)
             Stopped = ++Asked > 3;
             return !Stopped;
         });
-    // Three rounds of at most 32 KiB a lane finish none of the 1 MiB files.
+    // Three rounds of at most 32 KiB a lane finish none of the 1 MiB files; a lane's
+    // worth more wait opened.
     EXPECT_TRUE(Stopped);
     EXPECT_GE(Pulled, 1u);
-    EXPECT_LE(Pulled, MD5LaneCount(GetParam()));
+    EXPECT_LE(Pulled, 2 * MD5LaneCount(GetParam()));
     ASSERT_EQ(Results.size(), Pulled);
     for (const auto& [Ticket, Result] : Results)
         EXPECT_EQ(Result, (TResult{HashErrRead, ""})) << "ticket " << Ticket;

@@ -44,7 +44,7 @@ TEST_P(LaneReadsTest, EachReadGetsItsBytesItsEndOrItsFailure)
         Reads.push_back({Cases[I].Descriptor, Buffers[I].data(), 4096, Cases[I].Offset, -2});
     // Twice, so that a ring is reused.
     for (int Round = 0; Round < 2; ++Round) {
-        Reader.ReadAll(Reads.data(), static_cast<unsigned>(Reads.size()));
+        Reader.ReadAndOpen(Reads.data(), static_cast<unsigned>(Reads.size()), nullptr, 0, 0);
         for (size_t I = 0; I < Cases.size(); ++I) {
             ASSERT_EQ(Reads[I].Got, Cases[I].Got) << "read " << I;
             if (Cases[I].Got > 0) {
@@ -71,16 +71,17 @@ TEST_P(LaneReadsTest, UncachedFileOpenedNonBlockingIsReadWhole)
     std::vector<uint8_t> Buffer(Contents.size());
     TLaneRead Read{Descriptor, Buffer.data(), Buffer.size(), 0, -2};
 
-    Reader.ReadAll(&Read, 1);
+    Reader.ReadAndOpen(&Read, 1, nullptr, 0, 0);
 
     ASSERT_EQ(Read.Got, static_cast<int64_t>(Contents.size()));
     EXPECT_EQ(std::string(Buffer.begin(), Buffer.end()), Contents);
     close(Descriptor);
 }
 
-// Opens give descriptors with the flags asked for, or -1; closes handed to the reader
-// are all made by the time it goes away, whether or not another batch followed them.
-TEST_P(LaneReadsTest, OpensAndClosesInBatches)
+// Opens give descriptors with the flags asked for, or -1, and go in one batch with reads
+// of files opened before; closes handed to the reader are all made by the time it goes
+// away, whether or not another batch followed them.
+TEST_P(LaneReadsTest, OpensReadsAndClosesInBatches)
 {
     TTempFolder Folder;
     const std::string File = Folder.Make("file", "abc");
@@ -91,22 +92,27 @@ TEST_P(LaneReadsTest, OpensAndClosesInBatches)
         TLaneReader Reader(3, GetParam());
         if (GetParam() && !Reader.UsesRing())
             GTEST_SKIP() << "io_uring is not available here";
-        for (int Round = 0; Round < 2; ++Round) {
+        uint8_t Byte = 0;
+        TLaneRead Read{-1, &Byte, 1, 1, -2};
+        for (int Round = 0; Round < 3; ++Round) {
             TLaneOpen Opens[] = {{File.c_str(), -2}, {Missing.c_str(), -2}, {Subfolder.c_str(), -2}};
-            Reader.OpenAll(Opens, 3, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            Reader.ReadAndOpen(&Read, Round == 0 ? 0 : 1, Opens, 3, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (Round > 0) {
+                EXPECT_EQ(Read.Got, 1);
+                EXPECT_EQ(Byte, 'b');
+                Reader.Close(Read.Descriptor);
+            }
             ASSERT_GE(Opens[0].Descriptor, 0);
             EXPECT_EQ(Opens[1].Descriptor, -1);
             ASSERT_GE(Opens[2].Descriptor, 0);
             EXPECT_EQ(fcntl(Opens[0].Descriptor, F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDONLY | O_NONBLOCK);
             EXPECT_EQ(fcntl(Opens[0].Descriptor, F_GETFD), FD_CLOEXEC);
-            char Byte = 0;
-            ASSERT_EQ(pread(Opens[0].Descriptor, &Byte, 1, 1), 1);
-            EXPECT_EQ(Byte, 'b');
-            for (const int Descriptor : {Opens[0].Descriptor, Opens[2].Descriptor}) {
-                Reader.Close(Descriptor);
-                Descriptors.push_back(Descriptor);
-            }
+            Reader.Close(Opens[2].Descriptor);
+            Descriptors.insert(Descriptors.end(), {Opens[0].Descriptor, Opens[2].Descriptor});
+            Read = {Opens[0].Descriptor, &Byte, 1, 1, -2};
+            Byte = 0;
         }
+        Reader.Close(Read.Descriptor);
     }
     for (const int Descriptor : Descriptors)
         EXPECT_EQ(fcntl(Descriptor, F_GETFD), -1) << "descriptor " << Descriptor << " left open";
