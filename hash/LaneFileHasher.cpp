@@ -90,15 +90,17 @@ public:
         for (;;) {
             if (!FKeepGoing())
                 return Abandon();
-            FStarved = false;
-            if (!Prepare())
-                return Abandon();
+            if (WantsExchange()) {
+                FStarved = false;
+                if (!Prepare())
+                    return Abandon();
+            }
             uint32_t Mask = 0;
             uint64_t Blocks = UINT64_MAX;
             const uint8_t* Data[MD5MaxLanes] = {};
             for (unsigned Index = 0; Index < FLanes.size(); ++Index) {
                 const TLane& Lane = FLanes[Index];
-                if (!Lane.Busy)
+                if (Lane.Blocks == 0)
                     continue;
                 Mask |= 1u << Index;
                 Blocks = std::min(Blocks, Lane.Blocks);
@@ -124,6 +126,22 @@ public:
     }
 
 private:
+    // Lanes run out of blocks one by one, each file at its own time: serving them all in
+    // one batch of I/O once a quarter of them wait, while the others go on, saves a batch
+    // for nearly every file.
+    bool WantsExchange() const
+    {
+        unsigned Ready = 0;
+        unsigned Waiting = 0;
+        for (const TLane& Lane : FLanes) {
+            if (Lane.Blocks > 0)
+                ++Ready;
+            else if (Lane.Busy || !FStarved || !FOpened.empty())
+                ++Waiting;
+        }
+        return Ready == 0 || Waiting >= std::max<std::size_t>(1, FLanes.size() / 4);
+    }
+
     // Gives every busy lane blocks to compress, and every idle lane a file while files
     // are left. One batch of I/O reads the next block of each lane that needs one and
     // opens the files to come, up to a lane's worth, so that a lane freed later finds its
