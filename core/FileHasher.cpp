@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace {
 
@@ -15,6 +16,29 @@ constexpr auto KeepGoingInterval = std::chrono::milliseconds(50);
 // Each worker's lanes hold this much in buffers: the workers together stay within 64 MB.
 constexpr std::size_t WorkerBufferBytes = MD5MaxLanes * LaneFileBufferBytes;
 constexpr unsigned MaxWorkers = 64'000'000 / WorkerBufferBytes;
+// Descriptors left to the rest of the program: standard streams, the checkfile, the
+// window's own.
+constexpr rlim_t ReservedDescriptors = 64;
+
+// How many of Jobs workers may run without any file being refused for want of a
+// descriptor: the limit on open files is raised as far as they need where the hard
+// limit allows it, and caps them where it does not.
+unsigned WorkersWithinDescriptorLimit(unsigned Jobs, TLaneKind Kind)
+{
+    const rlim_t PerWorker = LaneFileDescriptors(Kind);
+    rlimit Limit{};
+    if (getrlimit(RLIMIT_NOFILE, &Limit) != 0)
+        return 0;
+    const rlim_t Needed = ReservedDescriptors + Jobs * PerWorker;
+    if (Limit.rlim_cur < Needed) {
+        const rlimit Raised{std::min(Needed, Limit.rlim_max), Limit.rlim_max};
+        if (setrlimit(RLIMIT_NOFILE, &Raised) == 0)
+            Limit = Raised;
+    }
+    if (Limit.rlim_cur <= ReservedDescriptors)
+        return 0;
+    return static_cast<unsigned>(std::min<rlim_t>(Jobs, (Limit.rlim_cur - ReservedDescriptors) / PerWorker));
+}
 
 // Counts the bytes of one file as they are hashed, and asks KeepGoing at most once an
 // interval while a long file is hashed.
@@ -54,9 +78,10 @@ TFileHasher::TFileHasher(unsigned Jobs, TKeepGoing KeepGoing)
       // besides that tiny files never leave a worker idle.
       FJobsPerWorker(2 * MD5LaneCount(FLaneKind) + 64)
 {
-    if (Jobs > 1)
-        for (unsigned I = 0; I < std::min(Jobs, MaxWorkers); ++I)
-            FWorkers.emplace_back(&TFileHasher::Work, this);
+    // Without room for a worker, files are hashed one at a time as with one job.
+    const unsigned Workers = Jobs > 1 ? WorkersWithinDescriptorLimit(std::min(Jobs, MaxWorkers), FLaneKind) : 0;
+    for (unsigned I = 0; I < Workers; ++I)
+        FWorkers.emplace_back(&TFileHasher::Work, this);
 }
 
 TFileHasher::~TFileHasher()

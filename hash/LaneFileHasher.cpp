@@ -291,6 +291,13 @@ private:
 
 } // namespace
 
+unsigned LaneFileDescriptors(TLaneKind Kind)
+{
+    // A batch's closes go into the ring before its opens, yet a lane's worth more leaves
+    // room for closes that the kernel finishes late.
+    return 4 * MD5LaneCount(MD5SupportedLaneKind(Kind));
+}
+
 void HashFilesInLanes(TLaneKind Kind, const TLaneNextFile& NextFile, const TLaneFileDone& Done,
                       const TLaneKeepGoing& KeepGoing, const TLaneBytesRead& BytesRead)
 {

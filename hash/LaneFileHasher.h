@@ -15,6 +15,10 @@
 
 inline constexpr std::size_t LaneFileBufferBytes = 64 + 32 * 1024 + 128;
 
+// The most descriptors HashFilesInLanes holds open at once with lanes of Kind: the files
+// in its lanes, as many opened ahead, and those waiting to be closed with the next batch.
+unsigned LaneFileDescriptors(TLaneKind Kind);
+
 struct TLaneFile {
     uint64_t Ticket;      // the caller's name for the file, handed back with its result
     std::string FileName;

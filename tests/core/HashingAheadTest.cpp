@@ -5,6 +5,7 @@
 #include "FileHasher.h"
 #include "MakeOperation.h"
 
+#include "ChildProcess.h"
 #include "CoreTestSupport.h"
 #include "ForcedLaneKind.h"
 #include "HeldLock.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -221,5 +223,33 @@ TEST_P(TicketOrder, ResultsFollowTheRequestsAndABrokenOrderStopsTheProgram)
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, TicketOrder, testing::Values(1u, 2u));
+
+// Workers hold many files open at once; however many jobs are asked for under a tight
+// limit on open files, no file may be refused for want of a descriptor.
+TEST(DescriptorLimit, ManyJobsUnderATightLimitHashEveryFile)
+{
+    TTempFolder Root;
+    std::vector<std::string> Paths;
+    for (int I = 0; I < 600; ++I)
+        Paths.push_back(Root.Make("files/" + std::to_string(I), "abc"));
+    for (const rlim_t Limit : {rlim_t{40}, rlim_t{300}}) {
+        TChildProcess Child([&] {
+            const rlimit Tight{Limit, Limit};
+            if (setrlimit(RLIMIT_NOFILE, &Tight) != 0)
+                return 3;
+            TFileHasher Hasher(8, [] { return true; });
+            for (const std::string& Path : Paths)
+                Hasher.Request(Path);
+            int Refused = 0;
+            std::string Digest;
+            for (TFileHasher::TTicket Ticket = 0; Ticket < Paths.size(); ++Ticket)
+                Refused += Hasher.Collect(Ticket, Digest) != HashErrNone || Digest != SumOfAbc;
+            WriteOutput(std::to_string(Refused));
+            return 0;
+        });
+        EXPECT_EQ(Child.ReadOutput(), "0") << "files refused under a limit of " << Limit;
+        EXPECT_EQ(Child.Wait(), 0);
+    }
+}
 
 } // namespace
