@@ -193,8 +193,10 @@ TLaneReader::TLaneReader(unsigned MaxBatch, bool UseRing)
 
 void TLaneReader::LeaveRing()
 {
-    // A ring that failed once is given up. Reads at their offsets may simply be redone;
-    // an open the ring made unseen would only leave a descriptor behind.
+    // A ring that failed once is given up and its batch redone plainly: reads at their
+    // offsets come out the same, and an open it made before failing, or a close still
+    // queued in it, only leaves a descriptor open, where closing twice could close
+    // another file.
     io_uring_queue_exit(&FRing->Ring);
     delete FRing;
     FRing = nullptr;
