@@ -96,9 +96,9 @@ TFileHasher::~TFileHasher()
         Worker.join();
 }
 
-bool TFileHasher::WantsMore()
+bool TFileHasher::WantsMore() const
 {
-    std::lock_guard<std::mutex> Guard(FLock);
+    // Only the requesting thread changes how many jobs there are.
     return FJobs.size() < FJobsPerWorker * FWorkers.size();
 }
 
@@ -161,33 +161,39 @@ void TFileHasher::Work()
     // Files in this worker's lanes: with none, it waits here for the next request rather
     // than leave the lanes, which would set them up again for each file.
     unsigned InLanes = 0;
-    const TLaneNextFile NextFile = [this, &InLanes](TLaneFile& File) {
+    const TLaneNextFiles NextFiles = [this, &InLanes](TLaneFile* Files, unsigned Most) {
         std::unique_lock<std::mutex> Guard(FLock);
         if (InLanes == 0)
             FJobAdded.wait(Guard, [this] { return FStopping || FFirstUnstarted < FJobs.size(); });
-        if (FStopping || FFirstUnstarted == FJobs.size())
-            return false;
-        File.Ticket = FFirstTicket + FFirstUnstarted;
-        File.FileName = FJobs[FFirstUnstarted++].FileName;
-        ++InLanes;
-        return true;
+        unsigned Count = 0;
+        for (; Count < Most && !FStopping && FFirstUnstarted < FJobs.size(); ++Count) {
+            Files[Count].Ticket = FFirstTicket + FFirstUnstarted;
+            // Only the hashing needs the name from here on.
+            Files[Count].FileName = std::move(FJobs[FFirstUnstarted++].FileName);
+        }
+        InLanes += Count;
+        return Count;
     };
     // Jobs leave the deque only from the front, once done and collected, so a started
     // job's index is its ticket less the front's.
-    const TLaneFileDone Done = [this, &InLanes](uint64_t Ticket, int32_t Code, std::string&& Digest) {
-        --InLanes;
+    const TLaneFilesDone Done = [this, &InLanes](std::vector<TLaneResult>& Results) {
+        InLanes -= static_cast<unsigned>(Results.size());
         std::lock_guard<std::mutex> Guard(FLock);
-        TJob& Job = FJobs[Ticket - FFirstTicket];
-        Job.Code = Code;
-        Job.Digest = std::move(Digest);
-        Job.Done = true;
+        bool OldestDone = false;
+        for (TLaneResult& Result : Results) {
+            TJob& Job = FJobs[Result.Ticket - FFirstTicket];
+            Job.Code = Result.Code;
+            Job.Digest = std::move(Result.Digest);
+            Job.Done = true;
+            OldestDone |= Result.Ticket == FFirstTicket;
+        }
         // Collect waits only for the oldest file.
-        if (Ticket == FFirstTicket)
+        if (OldestDone)
             FJobDone.notify_one();
     };
     const TLaneKeepGoing KeepGoing = [this] { return !FCancelled.load(std::memory_order_relaxed); };
     const TLaneBytesRead BytesRead = [this](uint64_t Bytes) {
         FBytesHashed.fetch_add(Bytes, std::memory_order_relaxed);
     };
-    HashFilesInLanes(FLaneKind, NextFile, Done, KeepGoing, BytesRead);
+    HashFilesInLanes(FLaneKind, NextFiles, Done, KeepGoing, BytesRead);
 }

@@ -28,8 +28,9 @@ public:
     TFileHasher& operator=(const TFileHasher&) = delete;
 
     // True while the files requested so far would not keep the workers busy; never with
-    // one job, which hashes each file only once it is collected.
-    bool WantsMore();
+    // one job, which hashes each file only once it is collected. Like Request and
+    // Collect, for the thread that requests.
+    bool WantsMore() const;
     // The ticket of a file to be collected after every file requested before it.
     TTicket Request(std::string FileName);
     // HashFile's code and MD5 digest for the oldest ticket not yet collected, which must

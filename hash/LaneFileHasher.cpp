@@ -73,9 +73,9 @@ struct TOpenedFile {
 
 class TLaneScheduler {
 public:
-    TLaneScheduler(TLaneKind Kind, const TLaneNextFile& NextFile, const TLaneFileDone& Done,
+    TLaneScheduler(TLaneKind Kind, const TLaneNextFiles& NextFiles, const TLaneFilesDone& Done,
                    const TLaneKeepGoing& KeepGoing, const TLaneBytesRead& BytesRead)
-        : FKind(MD5SupportedLaneKind(Kind)), FNextFile(NextFile), FDone(Done), FKeepGoing(KeepGoing),
+        : FKind(MD5SupportedLaneKind(Kind)), FNextFiles(NextFiles), FDone(Done), FKeepGoing(KeepGoing),
           FBytesRead(BytesRead),
           FLanes(MD5LaneCount(FKind)), FMemory(FLanes.size() * LaneBufferSize),
           FReader(MD5LaneCount(FKind), true), FPulled(FLanes.size()), FOpens(FLanes.size()),
@@ -88,6 +88,7 @@ public:
     void Run()
     {
         for (;;) {
+            HandOverResults();
             if (!FKeepGoing())
                 return Abandon();
             if (WantsExchange()) {
@@ -107,7 +108,7 @@ public:
                 Data[Index] = Lane.Next;
             }
             if (Mask == 0)
-                return;
+                return HandOverResults();
             const TLaneKind Kind = std::popcount(Mask) < FewestLanesForVectors ? TLaneKind::Scalar : FKind;
             MD5LanesCompress(Kind, FState, Data, Blocks, Mask);
             for (unsigned Index = 0; Index < FLanes.size(); ++Index) {
@@ -190,18 +191,18 @@ private:
         return Count;
     }
 
-    // Pulls files to open, into FPulled and FOpens, until a lane's worth wait opened.
+    // Pulls files to open, into FPulled and FOpens, until a lane's worth wait opened. The
+    // results so far go first: a caller may wait for them before it has more files.
     unsigned PullFiles()
     {
-        unsigned Count = 0;
-        while (!FStarved && FOpened.size() + Count < FLanes.size()) {
-            TLaneFile& Pulled = FPulled[Count];
-            if (!FNextFile(Pulled)) {
-                FStarved = true;
-                break;
-            }
-            FOpens[Count++] = {Pulled.FileName.c_str(), -1};
-        }
+        if (FStarved || FOpened.size() >= FLanes.size())
+            return 0;
+        HandOverResults();
+        const unsigned Wanted = static_cast<unsigned>(FLanes.size() - FOpened.size());
+        const unsigned Count = FNextFiles(FPulled.data(), Wanted);
+        FStarved = Count < Wanted;
+        for (unsigned I = 0; I < Count; ++I)
+            FOpens[I] = {FPulled[I].FileName.c_str(), -1};
         return Count;
     }
 
@@ -231,7 +232,7 @@ private:
             }
             if (Descriptor >= 0)
                 FReader.Close(Descriptor);
-            FDone(FPulled[I].Ticket, HashErrOpen, {});
+            FResults.push_back({FPulled[I].Ticket, HashErrOpen, {}});
         }
     }
 
@@ -255,7 +256,15 @@ private:
         if (Lane.Descriptor >= 0)
             FReader.Close(Lane.Descriptor);
         Lane.Descriptor = -1;
-        FDone(Lane.Ticket, Code, std::move(Digest));
+        FResults.push_back({Lane.Ticket, Code, std::move(Digest)});
+    }
+
+    void HandOverResults()
+    {
+        if (FResults.empty())
+            return;
+        FDone(FResults);
+        FResults.clear();
     }
 
     void Abandon()
@@ -266,14 +275,15 @@ private:
         }
         for (const TOpenedFile& File : FOpened) {
             FReader.Close(File.Descriptor);
-            FDone(File.Ticket, HashErrRead, {});
+            FResults.push_back({File.Ticket, HashErrRead, {}});
         }
         FOpened.clear();
+        HandOverResults();
     }
 
     const TLaneKind FKind;
-    const TLaneNextFile& FNextFile;
-    const TLaneFileDone& FDone;
+    const TLaneNextFiles& FNextFiles;
+    const TLaneFilesDone& FDone;
     const TLaneKeepGoing& FKeepGoing;
     const TLaneBytesRead& FBytesRead;
     std::vector<TLane> FLanes;
@@ -284,6 +294,7 @@ private:
     std::vector<TLaneRead> FReads;
     std::vector<unsigned> FReadLanes; // the lane of each read in FReads
     std::deque<TOpenedFile> FOpened;  // in the order pulled
+    std::vector<TLaneResult> FResults; // not yet handed over
     TMD5Lanes FState{};
     // NextFile had no file this round: idle lanes wait for the next one.
     bool FStarved = false;
@@ -298,8 +309,8 @@ unsigned LaneFileDescriptors(TLaneKind Kind)
     return 4 * MD5LaneCount(MD5SupportedLaneKind(Kind));
 }
 
-void HashFilesInLanes(TLaneKind Kind, const TLaneNextFile& NextFile, const TLaneFileDone& Done,
+void HashFilesInLanes(TLaneKind Kind, const TLaneNextFiles& NextFiles, const TLaneFilesDone& Done,
                       const TLaneKeepGoing& KeepGoing, const TLaneBytesRead& BytesRead)
 {
-    TLaneScheduler(Kind, NextFile, Done, KeepGoing, BytesRead).Run();
+    TLaneScheduler(Kind, NextFiles, Done, KeepGoing, BytesRead).Run();
 }

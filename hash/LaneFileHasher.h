@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "MD5Lanes.h"
 
@@ -24,21 +25,30 @@ struct TLaneFile {
     std::string FileName;
 };
 
-// Fills File and returns true, or returns false when there is no file for now.
-typedef std::function<bool(TLaneFile& File)> TLaneNextFile;
-// A file's result; Digest is empty unless Code is HashErrNone.
-typedef std::function<void(uint64_t Ticket, int32_t Code, std::string&& Digest)> TLaneFileDone;
+struct TLaneResult {
+    uint64_t Ticket;
+    int32_t Code;
+    std::string Digest; // empty unless Code is HashErrNone
+};
+
+// Fills up to Most of Files and returns how many; fewer when there are no more for now.
+// Files are pulled a batch at a time so that a caller sharing them among threads takes
+// its lock once a batch.
+typedef std::function<unsigned(TLaneFile* Files, unsigned Most)> TLaneNextFiles;
+// The results of files that finished, in the order they did; the callee may move them
+// out.
+typedef std::function<void(std::vector<TLaneResult>& Results)> TLaneFilesDone;
 // Asked between rounds of work (each at most one 32 KiB block per lane or one open);
 // false stops at once.
 typedef std::function<bool()> TLaneKeepGoing;
 // The bytes of the files that a round of reads brought in to be hashed.
 typedef std::function<void(uint64_t Bytes)> TLaneBytesRead;
 
-// Pulls files with NextFile into free lanes, in the order pulled, opening at most as many
-// again ahead of them, and calls Done once for each file pulled, in the order the files
-// finish. Returns when NextFile has no file while no lane is busy, or when KeepGoing says
-// stop: then the files pulled and not done get HashErrRead and no more files are pulled.
-// Kind is capped as MD5SupportedLaneKind does. BytesRead, when given, is told after every
-// round of reads.
-void HashFilesInLanes(TLaneKind Kind, const TLaneNextFile& NextFile, const TLaneFileDone& Done,
+// Pulls files with NextFiles into free lanes, in the order pulled, opening at most as many
+// again ahead of them, and hands every file pulled to Done once with its result, a batch
+// after each round of work and always before pulling again. Returns when NextFiles has
+// no file while no lane is busy, or when KeepGoing says stop: then the files pulled and
+// not done get HashErrRead and no more files are pulled. Kind is capped as
+// MD5SupportedLaneKind does. BytesRead, when given, is told after every round of reads.
+void HashFilesInLanes(TLaneKind Kind, const TLaneNextFiles& NextFiles, const TLaneFilesDone& Done,
                       const TLaneKeepGoing& KeepGoing, const TLaneBytesRead& BytesRead = {});

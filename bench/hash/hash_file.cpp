@@ -37,15 +37,15 @@ int main(int argc, char** argv)
         std::map<int, std::pair<int32_t, std::string>> Waiting;
         HashFilesInLanes(
             MD5DefaultLaneKind(),
-            [&](TLaneFile& File) {
-                if (Next == argc)
-                    return false;
-                File = {static_cast<uint64_t>(Next), argv[Next]};
-                ++Next;
-                return true;
+            [&](TLaneFile* Files, unsigned Most) {
+                unsigned Count = 0;
+                for (; Count < Most && Next < argc; ++Count, ++Next)
+                    Files[Count] = {static_cast<uint64_t>(Next), argv[Next]};
+                return Count;
             },
-            [&](uint64_t Ticket, int32_t Code, std::string&& Digest) {
-                Waiting[static_cast<int>(Ticket)] = {Code, std::move(Digest)};
+            [&](std::vector<TLaneResult>& Done) {
+                for (TLaneResult& Result : Done)
+                    Waiting[static_cast<int>(Result.Ticket)] = {Result.Code, std::move(Result.Digest)};
                 for (auto First = Waiting.begin(); First != Waiting.end() && First->first == Printed;
                      First = Waiting.erase(First), ++Printed)
                     Status |= Report(argv[Printed], First->second.first, First->second.second);

@@ -50,15 +50,16 @@ std::map<uint64_t, THashResult> HashPathsInLanes(TLaneKind Kind, const std::vect
     size_t Next = 0;
     HashFilesInLanes(
         Kind,
-        [&](TLaneFile& File) {
-            if (Next == Paths.size())
-                return false;
-            File = {Next, Paths[Next]};
-            ++Next;
-            return true;
+        [&](TLaneFile* Files, unsigned Most) {
+            unsigned Count = 0;
+            for (; Count < Most && Next < Paths.size(); ++Count, ++Next)
+                Files[Count] = {Next, Paths[Next]};
+            return Count;
         },
-        [&](uint64_t Ticket, int32_t Code, std::string&& Digest) {
-            EXPECT_TRUE(Results.emplace(Ticket, THashResult{Code, std::move(Digest)}).second) << "ticket " << Ticket;
+        [&](std::vector<TLaneResult>& Done) {
+            for (TLaneResult& Result : Done)
+                EXPECT_TRUE(Results.emplace(Result.Ticket, THashResult{Result.Code, std::move(Result.Digest)}).second)
+                    << "ticket " << Result.Ticket;
         },
         KeepGoing, OnBytes);
     return Results;

@@ -98,16 +98,18 @@ TEST_P(LaneFileHasherTest, NoFileForNowLetsTheBusyLanesGoOn)
     while (Next < Paths.size()) {
         HashFilesInLanes(
             GetParam(),
-            [&](TLaneFile& File) {
+            [&](TLaneFile* Files, unsigned) {
                 Ready = !Ready;
                 if (!Ready || Next == Paths.size())
-                    return false;
-                File = {Next, Paths[Next]};
+                    return 0u;
+                Files[0] = {Next, Paths[Next]};
                 ++Next;
-                return true;
+                return 1u;
             },
-            [&](uint64_t Ticket, int32_t Code, std::string&& Digest) {
-                EXPECT_TRUE(Results.emplace(Ticket, TResult{Code, std::move(Digest)}).second) << "ticket " << Ticket;
+            [&](std::vector<TLaneResult>& Done) {
+                for (TLaneResult& Result : Done)
+                    EXPECT_TRUE(Results.emplace(Result.Ticket, TResult{Result.Code, std::move(Result.Digest)}).second)
+                        << "ticket " << Result.Ticket;
             },
             [] { return true; });
     }
@@ -127,16 +129,16 @@ TEST_P(LaneFileHasherTest, StopsAtOnceWhenToldTo)
     std::map<uint64_t, TResult> Results;
     HashFilesInLanes(
         GetParam(),
-        [&](TLaneFile& File) {
+        [&](TLaneFile* Files, unsigned Most) {
             EXPECT_FALSE(Stopped) << "a file pulled after the stop";
-            if (Pulled == Paths.size())
-                return false;
-            File = {Pulled, Paths[Pulled]};
-            ++Pulled;
-            return true;
+            unsigned Count = 0;
+            for (; Count < Most && Pulled < Paths.size(); ++Count, ++Pulled)
+                Files[Count] = {Pulled, Paths[Pulled]};
+            return Count;
         },
-        [&](uint64_t Ticket, int32_t Code, std::string&& Digest) {
-            Results.emplace(Ticket, TResult{Code, std::move(Digest)});
+        [&](std::vector<TLaneResult>& Done) {
+            for (TLaneResult& Result : Done)
+                Results.emplace(Result.Ticket, TResult{Result.Code, std::move(Result.Digest)});
         },
         [&] {
             EXPECT_FALSE(Stopped) << "asked again after the stop";
