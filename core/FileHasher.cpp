@@ -13,6 +13,9 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 constexpr auto KeepGoingInterval = std::chrono::milliseconds(50);
+// Requests reach the workers this many at a time, so that the requesting thread takes
+// their lock once for all of them.
+constexpr std::size_t SendBatch = 16;
 // Each worker's lanes hold this much in buffers: the workers together stay within 64 MB.
 constexpr std::size_t WorkerBufferBytes = MD5MaxLanes * LaneFileBufferBytes;
 constexpr unsigned MaxWorkers = 64'000'000 / WorkerBufferBytes;
@@ -98,51 +101,71 @@ TFileHasher::~TFileHasher()
 
 bool TFileHasher::WantsMore() const
 {
-    // Only the requesting thread changes how many jobs there are.
-    return FJobs.size() < FJobsPerWorker * FWorkers.size();
+    return FNextRequest - FNextCollect < FJobsPerWorker * FWorkers.size();
 }
 
 TFileHasher::TTicket TFileHasher::Request(std::string FileName)
 {
-    TTicket Ticket;
+    FUnsent.push_back(std::move(FileName));
+    if (!FWorkers.empty() && FUnsent.size() >= SendBatch)
+        Send();
+    return FNextRequest++;
+}
+
+void TFileHasher::Send()
+{
+    if (FUnsent.empty())
+        return;
     {
         std::lock_guard<std::mutex> Guard(FLock);
-        Ticket = FFirstTicket + FJobs.size();
-        FJobs.emplace_back().FileName = std::move(FileName);
+        for (std::string& FileName : FUnsent)
+            FJobs.emplace_back().FileName = std::move(FileName);
     }
-    FJobAdded.notify_one();
-    return Ticket;
+    FUnsent.clear();
+    FJobAdded.notify_all();
 }
 
 int32_t TFileHasher::Collect(TTicket Ticket, std::string& Digest)
 {
-    std::unique_lock<std::mutex> Guard(FLock);
-    RequireInOrder(!FJobs.empty() && Ticket == FFirstTicket);
+    RequireInOrder(Ticket == FNextCollect && Ticket < FNextRequest);
+    ++FNextCollect;
     if (FWorkers.empty()) {
-        const std::string FileName = std::move(FJobs.front().FileName);
-        FJobs.pop_front();
-        ++FFirstTicket;
-        Guard.unlock();
+        const std::string FileName = std::move(FUnsent.front());
+        FUnsent.pop_front();
         return HashHere(FileName, Digest);
     }
+    if (FCollected.empty() && !TakeFinished())
+        return HashErrRead;
+    TJob Job = std::move(FCollected.front());
+    FCollected.pop_front();
+    Digest = std::move(Job.Digest);
+    return Job.Code;
+}
+
+bool TFileHasher::TakeFinished()
+{
+    // The oldest file may not have been handed to the workers yet.
+    Send();
+    std::unique_lock<std::mutex> Guard(FLock);
     // Once cancelled, the workers take no more files.
     while (!FJobDone.wait_for(Guard, KeepGoingInterval, [this] { return FJobs.front().Done; })) {
         if (FCancelled)
-            return HashErrRead;
+            return false;
         Guard.unlock();
         const bool KeepGoing = FKeepGoing();
         Guard.lock();
         if (!KeepGoing) {
             FCancelled = true;
-            return HashErrRead;
+            return false;
         }
     }
-    TJob Job = std::move(FJobs.front());
-    FJobs.pop_front();
-    ++FFirstTicket;
-    --FFirstUnstarted;
-    Digest = std::move(Job.Digest);
-    return Job.Code;
+    while (!FJobs.empty() && FJobs.front().Done) {
+        FCollected.push_back(std::move(FJobs.front()));
+        FJobs.pop_front();
+        ++FFirstTicket;
+        --FFirstUnstarted;
+    }
+    return true;
 }
 
 int32_t TFileHasher::HashHere(const std::string& FileName, std::string& Digest)
@@ -178,16 +201,19 @@ void TFileHasher::Work()
     // job's index is its ticket less the front's.
     const TLaneFilesDone Done = [this, &InLanes](std::vector<TLaneResult>& Results) {
         InLanes -= static_cast<unsigned>(Results.size());
-        std::lock_guard<std::mutex> Guard(FLock);
         bool OldestDone = false;
-        for (TLaneResult& Result : Results) {
-            TJob& Job = FJobs[Result.Ticket - FFirstTicket];
-            Job.Code = Result.Code;
-            Job.Digest = std::move(Result.Digest);
-            Job.Done = true;
-            OldestDone |= Result.Ticket == FFirstTicket;
+        {
+            std::lock_guard<std::mutex> Guard(FLock);
+            for (TLaneResult& Result : Results) {
+                TJob& Job = FJobs[Result.Ticket - FFirstTicket];
+                Job.Code = Result.Code;
+                Job.Digest = std::move(Result.Digest);
+                Job.Done = true;
+                OldestDone |= Result.Ticket == FFirstTicket;
+            }
         }
-        // Collect waits only for the oldest file.
+        // Collect waits only for the oldest file; woken with the lock free, it need not
+        // wait for it again.
         if (OldestDone)
             FJobDone.notify_one();
     };

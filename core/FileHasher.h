@@ -47,6 +47,11 @@ private:
         bool Done = false;
     };
 
+    // Hands the requests made since the last time to the workers.
+    void Send();
+    // Waits until the oldest file handed to the workers is done, then takes the results
+    // of it and of the done files right after it; false when KeepGoing says stop.
+    bool TakeFinished();
     int32_t HashHere(const std::string& FileName, std::string& Digest);
     void Work();
 
@@ -56,6 +61,13 @@ private:
     std::mutex FLock;
     std::condition_variable FJobAdded;
     std::condition_variable FJobDone;
+    // Only the requesting thread uses these: requests not yet sent (all of them with no
+    // workers), results taken but not yet collected, and the tickets to come.
+    std::deque<std::string> FUnsent;
+    std::deque<TJob> FCollected;
+    TTicket FNextRequest = 0;
+    TTicket FNextCollect = 0;
+    // Shared with the workers under FLock.
     std::deque<TJob> FJobs;
     TTicket FFirstTicket = 0; // the ticket of FJobs.front()
     std::size_t FFirstUnstarted = 0;
