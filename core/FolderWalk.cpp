@@ -46,40 +46,70 @@ std::size_t TFolderWalk::TFolderIdHash::operator()(const TFolderId& Id) const no
 void TFolderWalk::Walk(const std::string& Folder)
 {
     FEnteredFolders.clear();
+    FAheadEntered.clear();
+    FFilesAhead = 0;
+    FFilesMet = 0;
+    // The look ahead starts from the same listing of the top folder as the walk.
+    EnterAhead(Folder, ReadListing(Folder));
     WalkFolder(Folder);
     FEnteredFolders = {};
+    FAhead = {};
+    FAheadEntered = {};
+    FAheadListings = {};
+}
+
+TFolderWalk::TListingPtr TFolderWalk::ReadListing(const std::string& Folder)
+{
+    auto Listing = std::make_shared<TListing>();
+    struct stat Status {};
+    // The whole listing is read at once so that no folder handle stays open while
+    // subfolders are walked, however deep the tree.
+    std::unique_ptr<DIR, int (*)(DIR*)> Dir(opendir(Folder.c_str()), closedir);
+    if (!Dir || fstat(dirfd(Dir.get()), &Status) != 0) {
+        Listing->Error = errno;
+        return Listing;
+    }
+    Listing->Id = {Status.st_dev, Status.st_ino};
+    while (const dirent* Entry = readdir(Dir.get()))
+        Listing->Entries.push_back({Entry->d_name, Entry->d_type});
+    return Listing;
+}
+
+TFolderWalk::TListingPtr TFolderWalk::TakeListing(const std::string& Folder)
+{
+    const auto Found = FAheadListings.find(Folder);
+    if (Found == FAheadListings.end()) {
+        // The look ahead has not been here: it could only read the folder again, and
+        // perhaps find it changed, so it stops for good.
+        FAhead.clear();
+        return ReadListing(Folder);
+    }
+    TListingPtr Listing = std::move(Found->second);
+    FAheadListings.erase(Found);
+    return Listing;
 }
 
 void TFolderWalk::WalkFolder(const std::string& Folder)
 {
-    std::vector<TEntry> Entries;
-    struct stat Status {};
-    {
-        // Read the whole listing first so that no folder handle stays open while
-        // subfolders are walked, however deep the tree.
-        std::unique_ptr<DIR, int (*)(DIR*)> Dir(opendir(Folder.c_str()), closedir);
-        if (!Dir || fstat(dirfd(Dir.get()), &Status) != 0) {
-            OnUnreadableFolder(Folder, errno);
-            return;
-        }
-        if (!FEnteredFolders.insert({Status.st_dev, Status.st_ino}).second)
-            return;
-        while (const dirent* Entry = readdir(Dir.get()))
-            Entries.push_back({Entry->d_name, Entry->d_type});
+    const TListingPtr Listing = TakeListing(Folder);
+    if (Listing->Error != 0) {
+        OnUnreadableFolder(Folder, Listing->Error);
+        return;
     }
-    std::size_t Announced = 0;
-    for (std::size_t Index = 0; Index < Entries.size(); ++Index) {
-        AnnounceUpcoming(Folder, Entries, Index, Announced);
-        TEntry& Entry = Entries[Index];
+    if (!FEnteredFolders.insert(Listing->Id).second)
+        return;
+    for (TEntry& Entry : Listing->Entries) {
+        AnnounceUpcoming();
         if (!IsDotOrDotDot(Entry.Name)) {
             const TKind Kind = KindOf(Folder, Entry);
             if (Kind == TKind::Skipped)
                 continue;
             if (Entry.Name != CheckFileName) {
                 const std::string Path = PathInFolder(Folder, Entry.Name);
-                if (Kind == TKind::File)
+                if (Kind == TKind::File) {
+                    ++FFilesMet;
                     OnFile(Path, Entry.Name);
-                else if (OnFolder(Path, Entry.Name))
+                } else if (OnFolder(Path, Entry.Name))
                     WalkFolder(Path);
             }
         }
@@ -109,22 +139,51 @@ TFolderWalk::TKind TFolderWalk::KindOf(const std::string& Folder, TEntry& Entry)
     return Entry.Kind;
 }
 
-void TFolderWalk::AnnounceUpcoming(const std::string& Folder, std::vector<TEntry>& Entries, std::size_t Next,
-                                   std::size_t& Announced)
+void TFolderWalk::AnnounceUpcoming()
 {
-    Announced = std::max(Announced, Next);
-    while (Announced < Entries.size() && WantsUpcoming()) {
-        TEntry& Entry = Entries[Announced];
-        if (!IsDotOrDotDot(Entry.Name)) {
-            const TKind Kind = KindOf(Folder, Entry);
-            // Files behind a folder come only after that folder's own files.
-            if (Kind == TKind::Folder)
-                return;
-            if (Kind == TKind::File && Entry.Name != CheckFileName)
-                OnUpcomingFile(PathInFolder(Folder, Entry.Name), Entry.Name);
-        }
-        ++Announced;
+    // A file met before it was announced leaves the look ahead behind for good.
+    if (FFilesAhead < FFilesMet)
+        FAhead.clear();
+    std::string Path;
+    std::string Name;
+    while (WantsUpcoming() && NextFileAhead(Path, Name)) {
+        ++FFilesAhead;
+        OnUpcomingFile(Path, Name);
     }
+}
+
+// The look ahead takes the walk's steps, on the same listings and with the same rules.
+bool TFolderWalk::NextFileAhead(std::string& Path, std::string& Name)
+{
+    while (!FAhead.empty()) {
+        TAheadFrame& Frame = FAhead.back();
+        if (Frame.Next == Frame.Listing->Entries.size()) {
+            FAhead.pop_back();
+            continue;
+        }
+        TEntry& Entry = Frame.Listing->Entries[Frame.Next++];
+        if (IsDotOrDotDot(Entry.Name))
+            continue;
+        const TKind Kind = KindOf(Frame.Folder, Entry);
+        if (Kind == TKind::Skipped || Entry.Name == CheckFileName)
+            continue;
+        std::string EntryPath = PathInFolder(Frame.Folder, Entry.Name);
+        if (Kind == TKind::File) {
+            Path = std::move(EntryPath);
+            Name = Entry.Name;
+            return true;
+        }
+        if (EntersFolder(Entry.Name))
+            EnterAhead(EntryPath, ReadListing(EntryPath));
+    }
+    return false;
+}
+
+void TFolderWalk::EnterAhead(const std::string& Folder, TListingPtr Listing)
+{
+    FAheadListings.emplace(Folder, Listing);
+    if (Listing->Error == 0 && FAheadEntered.insert(Listing->Id).second)
+        FAhead.push_back({Folder, std::move(Listing), 0});
 }
 
 void ForEachWalkedFile(const std::string& Folder, const std::function<void(const std::string& Path)>& OnFile,

@@ -29,7 +29,7 @@ private:
     bool OnFolder(const std::string& Path, std::string_view Name) override
     {
         FView.Report(TFolderEntered{Path});
-        if (ListCanHold(FFormat, Name))
+        if (EntersFolder(Name))
             return true;
         FView.Report(TLeftOut{Path, TLeftOutReason::NameNotCarriable});
         return false;
@@ -71,6 +71,8 @@ private:
     }
 
     bool WantsUpcoming() override { return FHasher.WantsMore(); }
+
+    bool EntersFolder(std::string_view Name) override { return ListCanHold(FFormat, Name); }
 
     void OnUpcomingFile(const std::string& Path, std::string_view Name) override
     {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,6 +151,65 @@ TEST_F(FolderWalkTest, KeepGoingStopsTheListingWithinOneEntry)
         EXPECT_EQ(Files.size(), Case.StopAfter);
         EXPECT_GE(AskedAfterNo, 1);
     }
+}
+
+// Announces files up to Lead ahead of the walk, and records what it announces and meets.
+class TLookingAheadWalk final : public TFolderWalk {
+public:
+    explicit TLookingAheadWalk(std::size_t Lead) : FLead(Lead) {}
+    std::vector<std::string> Announced;
+    std::vector<std::string> Met;
+    std::function<void(const std::string& Path)> OnFirstAnnounced;
+
+private:
+    bool OnFolder(const std::string&, std::string_view Name) override { return EntersFolder(Name); }
+    void OnFile(const std::string& Path, std::string_view) override
+    {
+        EXPECT_GT(Announced.size(), Met.size()) << Path << " met before it was announced";
+        Met.push_back(Path);
+    }
+    void OnUnreadableFolder(const std::string&, int) override {}
+    bool AfterEntry(const std::string&) override { return true; }
+    bool WantsUpcoming() override { return Announced.size() < Met.size() + FLead; }
+    void OnUpcomingFile(const std::string& Path, std::string_view) override
+    {
+        Announced.push_back(Path);
+        if (Announced.size() == 1 && OnFirstAnnounced)
+            OnFirstAnnounced(Path);
+    }
+    bool EntersFolder(std::string_view Name) override { return Name != "kept out"; }
+
+    const std::size_t FLead;
+};
+
+// Across folders, links met twice and loops, the files announced ahead are the files the
+// walk then meets, in the same order, even when a folder listed ahead changes before the
+// walk gets there.
+TEST_F(FolderWalkTest, FilesAnnouncedAheadAreTheFilesMet)
+{
+    for (const char* File : {"a/1", "a/b/2", "a/b/c/3", "a/.hidden/4", "a/VLOOM-sums.MD5", "e/5", "kept out/6", "z"})
+        Root.Make(File, "x");
+    Root.MakeFolder("empty/emptier");
+    std::filesystem::create_directory_symlink("../a/b", Root.Path() + "/e/link to b");
+    std::filesystem::create_directory_symlink("..", Root.Path() + "/a/b/c/up");
+    std::vector<std::string> Plain = WalkedFiles(Root.Path());
+    std::erase(Plain, Root.Path() + "/kept out/6");
+    ASSERT_EQ(Plain.size(), 5u);
+    for (const std::size_t Lead : {std::size_t{1}, std::size_t{2}, std::size_t{100}}) {
+        SCOPED_TRACE("lead " + std::to_string(Lead));
+        TLookingAheadWalk Walk(Lead);
+        Walk.Walk(Root.Path());
+        EXPECT_EQ(Walk.Met, Plain);
+        EXPECT_EQ(Walk.Announced, Plain);
+    }
+    TLookingAheadWalk Walk(100);
+    // The folder of the first file announced has been listed by then.
+    Walk.OnFirstAnnounced = [](const std::string& Path) {
+        WriteBytes(std::filesystem::path(Path).parent_path() / "added later", "x");
+    };
+    Walk.Walk(Root.Path());
+    EXPECT_EQ(Walk.Met, Plain);
+    EXPECT_EQ(Walk.Announced, Plain);
 }
 
 // The root's entries, without entering any folder: "/etc", not "//etc".
