@@ -38,8 +38,8 @@ typedef std::function<unsigned(TLaneFile* Files, unsigned Most)> TLaneNextFiles;
 // The results of files that finished, in the order they did; the callee may move them
 // out.
 typedef std::function<void(std::vector<TLaneResult>& Results)> TLaneFilesDone;
-// Asked between rounds of work (each at most one 32 KiB block per lane or one open);
-// false stops at once.
+// Asked between rounds of work (each at most one 32 KiB block per lane, or one batch of
+// reads and opens); false stops at once.
 typedef std::function<bool()> TLaneKeepGoing;
 // The bytes of the files that a round of reads brought in to be hashed.
 typedef std::function<void(uint64_t Bytes)> TLaneBytesRead;
