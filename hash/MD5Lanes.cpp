@@ -27,13 +27,13 @@ void CompressScalar(TMD5Lanes& Lanes, const uint8_t* const Data[MD5MaxLanes], ui
     for (unsigned Lane = 0; Lane < MD5MaxLanes; ++Lane) {
         if ((Mask >> Lane & 1) == 0)
             continue;
-        TMDContext Context{};
+        uint32_t State[4];
         for (unsigned Word = 0; Word < 4; ++Word)
-            Context.State[Word] = Lanes.State[Word][Lane];
+            State[Word] = Lanes.State[Word][Lane];
         for (uint64_t Block = 0; Block < Blocks; ++Block)
-            MD5Transform(Context, Data[Lane] + 64 * Block);
+            MD5Compress(State, Data[Lane] + 64 * Block);
         for (unsigned Word = 0; Word < 4; ++Word)
-            Lanes.State[Word][Lane] = Context.State[Word];
+            Lanes.State[Word][Lane] = State[Word];
     }
 }
 
