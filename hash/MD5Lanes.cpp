@@ -24,7 +24,8 @@ TVectorSupport DetectVectorSupport()
 {
     TVectorSupport Support;
 #if VERILOOM_MD5_LANES_AVX2 || VERILOOM_MD5_LANES_AVX512
-    // Safe even before the library's own start-up code has run.
+    // Needed where the first question comes from a static initialiser, before the run-time
+    // library has asked the processor itself.
     __builtin_cpu_init();
 #endif
     // These also ask whether the system saves the wider registers.
