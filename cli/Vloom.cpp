@@ -4,8 +4,10 @@
 #include "CheckCommand.h"
 #include "ExitStatus.h"
 #include "HashCommand.h"
+#include "MD5Lanes.h"
 #include "MakeCommand.h"
 #include "StorageKind.h"
+#include "TerminalText.h"
 #include "VersionInfo.h"
 
 #include <algorithm>
@@ -44,6 +46,13 @@ int RunVloom(const std::vector<std::string>& Arguments, TConsole& Console)
     }
     else if (Invocation.Status)
         Console.Progress = nullptr;
+    // A mistyped kind of lanes would otherwise hash with another kind than asked for.
+    const char* LaneSetting = MD5InvalidLaneSetting();
+    if (LaneSetting != nullptr && Invocation.Command != TCommand::Help && Invocation.Command != TCommand::Version) {
+        Console.Err << "vloom: VERILOOM_MD5_LANES must be scalar, avx2 or avx512, not '" << TerminalSafe(LaneSetting)
+                    << "'\n";
+        return ExitTrouble;
+    }
     if (!Invocation.JobsGiven && (Invocation.Command == TCommand::Make || Invocation.Command == TCommand::Check))
         Invocation.Jobs = std::min(DefaultJobsFor(ReadFrom(Invocation)), MaxJobs);
     switch (Invocation.Command) {

@@ -1,10 +1,10 @@
 #include "CryptoAPI.h"
 
 #include <cstddef>
+#include <optional>
 
-#include "Adler.h"
 #include "FileAccess.h"
-#include "MD.h"
+#include "HashWorkState.h"
 
 namespace {
 
@@ -22,18 +22,7 @@ bool IsKnownHashType(int32_t HashType)
 
 void ReleaseWorkState(THashContext& Context)
 {
-    switch (Context.HashType) {
-    case HashTypeMD2:
-        delete static_cast<TMD2Context*>(Context.WorkState);
-        break;
-    case HashTypeMD4:
-    case HashTypeMD5:
-        delete static_cast<TMDContext*>(Context.WorkState);
-        break;
-    case HashTypeAdler32:
-        delete static_cast<uint32_t*>(Context.WorkState);
-        break;
-    }
+    delete Context.WorkState;
     Context.WorkState = nullptr;
 }
 
@@ -78,29 +67,10 @@ int32_t HashInit(THashContext* Context, int32_t HashType)
     if (Context->WorkState != nullptr)
         return HashErrInvalidContext;
     Context->HashType = HashType;
-    switch (HashType) {
-    case HashTypeMD2: {
-        auto* State = new TMD2Context;
-        MD2Init(*State);
-        Context->WorkState = State;
-        break;
-    }
-    case HashTypeMD4:
-    case HashTypeMD5: {
-        auto* State = new TMDContext;
-        MDInit(*State);
-        Context->WorkState = State;
-        break;
-    }
-    case HashTypeAdler32: {
-        auto* State = new uint32_t;
-        Adler32Init(*State);
-        Context->WorkState = State;
-        break;
-    }
-    default:
+    std::optional<THashWorkState> State = StartHash(HashType);
+    if (!State)
         return HashErrUnknownType;
-    }
+    Context->WorkState = new THashWorkState(*State);
     return HashErrNone;
 }
 
@@ -108,28 +78,12 @@ int32_t HashUpdate(THashContext* Context, const void* Data, int32_t Count)
 {
     if (Context == nullptr)
         return HashErrNilContext;
-    if (Context->WorkState == nullptr)
+    if (Context->WorkState == nullptr || HashTypeOf(*Context->WorkState) != Context->HashType)
         return HashErrInvalidContext;
     // A negative count, or bytes promised behind a null pointer, cannot be absorbed.
     if (Count < 0 || (Count > 0 && Data == nullptr))
         return HashErrInvalidContext;
-    const auto Bytes = static_cast<uint32_t>(Count);
-    switch (Context->HashType) {
-    case HashTypeMD2:
-        MD2Update(*static_cast<TMD2Context*>(Context->WorkState), Data, Bytes);
-        break;
-    case HashTypeMD4:
-        MDUpdate(*static_cast<TMDContext*>(Context->WorkState), Data, Bytes, MD4Transform);
-        break;
-    case HashTypeMD5:
-        MDUpdate(*static_cast<TMDContext*>(Context->WorkState), Data, Bytes, MD5Transform);
-        break;
-    case HashTypeAdler32:
-        Adler32Update(*static_cast<uint32_t*>(Context->WorkState), Data, Bytes);
-        break;
-    default:
-        return HashErrUnknownType;
-    }
+    UpdateHash(*Context->WorkState, Data, static_cast<size_t>(Count));
     return HashErrNone;
 }
 
@@ -139,24 +93,9 @@ int32_t HashFinal(THashContext* Context, std::string& Digest)
         return HashErrNilContext;
     if (!IsKnownHashType(Context->HashType))
         return HashErrUnknownType;
-    if (Context->WorkState == nullptr)
+    if (Context->WorkState == nullptr || HashTypeOf(*Context->WorkState) != Context->HashType)
         return HashErrInvalidContext;
-    std::string Text;
-    switch (Context->HashType) {
-    case HashTypeMD2:
-        MD2Final(*static_cast<TMD2Context*>(Context->WorkState), Text);
-        break;
-    case HashTypeMD4:
-        MDFinal(*static_cast<TMDContext*>(Context->WorkState), MD4Transform, Text);
-        break;
-    case HashTypeMD5:
-        MDFinal(*static_cast<TMDContext*>(Context->WorkState), MD5Transform, Text);
-        break;
-    case HashTypeAdler32:
-        Adler32Final(*static_cast<uint32_t*>(Context->WorkState), Text);
-        break;
-    }
-    Digest = Text;
+    FinishHash(*Context->WorkState, Digest);
     ReleaseWorkState(*Context);
     return HashErrNone;
 }

@@ -21,15 +21,19 @@ inline constexpr int32_t HashErrRead = 4;
 inline constexpr int32_t HashErrOpen = 5;
 inline constexpr int32_t HashErrTestFailed = 6;
 
+// The running state of one hash, private to the service.
+struct THashWorkState;
+
 // Clear to zero before the first HashInit. WorkState is owned by the service
 // from HashInit until HashFinal releases it.
 struct THashContext {
-    void* WorkState;
+    THashWorkState* WorkState;
     int32_t HashType;
 };
 
 // HashInit refuses a context that still has working state, and HashUpdate a negative
-// count or null data, with HashErrInvalidContext, so nothing is lost or misread.
+// count or null data, with HashErrInvalidContext, so nothing is lost or misread; so do
+// HashUpdate and HashFinal when HashType no longer names the hash HashInit started.
 int32_t HashInit(THashContext* Context, int32_t HashType);
 int32_t HashUpdate(THashContext* Context, const void* Data, int32_t Count);
 int32_t HashFinal(THashContext* Context, std::string& Digest);

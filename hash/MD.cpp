@@ -66,12 +66,14 @@ const uint8_t PiSubst[256] = {
     a += (b) ^ (c) ^ (d);                             \
     a = RotateLeft(a, s)
 
-void MD4Transform(TMDContext& Context, const uint8_t* Block)
+namespace {
+
+void MD4Compress(uint32_t (&State)[4], const uint8_t* Block)
 {
-    uint32_t A = Context.State[0];
-    uint32_t B = Context.State[1];
-    uint32_t C = Context.State[2];
-    uint32_t D = Context.State[3];
+    uint32_t A = State[0];
+    uint32_t B = State[1];
+    uint32_t C = State[2];
+    uint32_t D = State[3];
 
     MD4_STEP1(A, B, C, D,  0,  3);
     MD4_STEP1(D, A, B, C,  1,  7);
@@ -124,11 +126,13 @@ void MD4Transform(TMDContext& Context, const uint8_t* Block)
     MD4_STEP3(C, D, A, B,  7, 11);
     MD4_STEP3(B, C, D, A, 15, 15);
 
-    Context.State[0] += A;
-    Context.State[1] += B;
-    Context.State[2] += C;
-    Context.State[3] += D;
+    State[0] += A;
+    State[1] += B;
+    State[2] += C;
+    State[3] += D;
 }
+
+} // namespace
 
 // G's two terms have no bits in common, so they may be added instead of or-ed,
 // which lets the one without b be added early.
@@ -149,12 +153,12 @@ void MD4Transform(TMDContext& Context, const uint8_t* Block)
     a += ((b) | ~(d)) ^ (c);                          \
     a = RotateLeft(a, s) + (b)
 
-void MD5Transform(TMDContext& Context, const uint8_t* Block)
+void MD5Compress(uint32_t (&State)[4], const uint8_t* Block)
 {
-    uint32_t A = Context.State[0];
-    uint32_t B = Context.State[1];
-    uint32_t C = Context.State[2];
-    uint32_t D = Context.State[3];
+    uint32_t A = State[0];
+    uint32_t B = State[1];
+    uint32_t C = State[2];
+    uint32_t D = State[3];
 
     MD5_STEP1(A, B, C, D,  0,  7, 0xd76aa478);
     MD5_STEP1(D, A, B, C,  1, 12, 0xe8c7b756);
@@ -224,113 +228,147 @@ void MD5Transform(TMDContext& Context, const uint8_t* Block)
     MD5_STEP4(C, D, A, B,  2, 15, 0x2ad7d2bb);
     MD5_STEP4(B, C, D, A,  9, 21, 0xeb86d391);
 
-    Context.State[0] += A;
-    Context.State[1] += B;
-    Context.State[2] += C;
-    Context.State[3] += D;
+    State[0] += A;
+    State[1] += B;
+    State[2] += C;
+    State[3] += D;
 }
 
-void MDInit(TMDContext& Context)
+
+namespace {
+
+using TCompress = void (*)(uint32_t (&State)[4], const uint8_t* Block);
+
+void BlocksInit(TMDBlocks& Blocks)
 {
-    Context.State[0] = 0x67452301;
-    Context.State[1] = 0xEFCDAB89;
-    Context.State[2] = 0x98BADCFE;
-    Context.State[3] = 0x10325476;
-    Context.BitCount[0] = 0;
-    Context.BitCount[1] = 0;
+    Blocks.State[0] = 0x67452301;
+    Blocks.State[1] = 0xEFCDAB89;
+    Blocks.State[2] = 0x98BADCFE;
+    Blocks.State[3] = 0x10325476;
+    Blocks.Length = 0;
 }
 
-void MDUpdate(TMDContext& Context, const void* Data, uint32_t Count, TMDTransform Transform)
+template <TCompress Compress>
+void BlocksUpdate(TMDBlocks& Blocks, const void* Data, size_t Count)
 {
     if (Count == 0)
         return;
     const auto* Input = static_cast<const uint8_t*>(Data);
-    const uint32_t Index = (Context.BitCount[0] >> 3) % 64;
+    const size_t Index = Blocks.Length % 64;
+    Blocks.Length += Count;
 
-    const uint32_t OldLow = Context.BitCount[0];
-    Context.BitCount[0] += Count << 3;
-    if (Context.BitCount[0] < OldLow)
-        ++Context.BitCount[1];
-    Context.BitCount[1] += Count >> 29;
-
-    const uint32_t Room = 64 - Index;
+    const size_t Room = 64 - Index;
     if (Count < Room) {
-        std::memcpy(Context.Buffer + Index, Input, Count);
+        std::memcpy(Blocks.Buffer + Index, Input, Count);
         return;
     }
-    std::memcpy(Context.Buffer + Index, Input, Room);
-    Transform(Context, Context.Buffer);
-    uint32_t Offset = Room;
+    std::memcpy(Blocks.Buffer + Index, Input, Room);
+    Compress(Blocks.State, Blocks.Buffer);
+    size_t Offset = Room;
     // Whole blocks are compressed where they lie, without copying.
     for (; Count - Offset >= 64; Offset += 64)
-        Transform(Context, Input + Offset);
-    std::memcpy(Context.Buffer, Input + Offset, Count - Offset);
+        Compress(Blocks.State, Input + Offset);
+    std::memcpy(Blocks.Buffer, Input + Offset, Count - Offset);
 }
 
-void MDFinal(TMDContext& Context, TMDTransform Transform, std::string& Digest)
+template <TCompress Compress>
+void BlocksFinal(TMDBlocks& Blocks, std::string& Digest)
 {
+    // The length in bits, modulo 2^64, as RFC 1320 and 1321 append it.
+    const uint64_t Bits = Blocks.Length << 3;
     uint8_t Length[8];
-    StoreLE32(Length, Context.BitCount[0]);
-    StoreLE32(Length + 4, Context.BitCount[1]);
+    StoreLE32(Length, static_cast<uint32_t>(Bits));
+    StoreLE32(Length + 4, static_cast<uint32_t>(Bits >> 32));
 
     // Pad to 56 bytes modulo 64, so that the length completes the last block.
-    const uint32_t Index = (Context.BitCount[0] >> 3) % 64;
-    MDUpdate(Context, Padding, Index < 56 ? 56 - Index : 120 - Index, Transform);
-    MDUpdate(Context, Length, sizeof Length, Transform);
+    const size_t Index = Blocks.Length % 64;
+    BlocksUpdate<Compress>(Blocks, Padding, Index < 56 ? 56 - Index : 120 - Index);
+    BlocksUpdate<Compress>(Blocks, Length, sizeof Length);
 
     uint8_t Bytes[16];
     for (int Word = 0; Word < 4; ++Word)
-        StoreLE32(Bytes + 4 * Word, Context.State[Word]);
-    Context = TMDContext{};
+        StoreLE32(Bytes + 4 * Word, Blocks.State[Word]);
+    Blocks = TMDBlocks{};
 
     Digest.clear();
     for (uint8_t Byte : Bytes)
         Digest += IntToLowerHex(2, Byte);
 }
 
-void MD2Init(TMD2Context& Context)
+void MD2AddByte(TMD2Hasher& Hasher, uint8_t Byte)
 {
-    std::memset(Context.X, 0, 16);
-    std::memset(Context.Checksum, 0, sizeof Context.Checksum);
-    Context.Count = 0;
-    Context.Last = 0;
-}
+    const uint8_t J = Hasher.Count;
+    Hasher.X[16 + J] = Byte;
+    Hasher.X[32 + J] = Byte ^ Hasher.X[J];
+    Hasher.Checksum[J] ^= PiSubst[Byte ^ Hasher.Last];
+    Hasher.Last = Hasher.Checksum[J];
 
-void MD2AddByte(TMD2Context& Context, uint8_t Byte)
-{
-    const uint8_t J = Context.Count;
-    Context.X[16 + J] = Byte;
-    Context.X[32 + J] = Byte ^ Context.X[J];
-    Context.Checksum[J] ^= PiSubst[Byte ^ Context.Last];
-    Context.Last = Context.Checksum[J];
-
-    Context.Count = static_cast<uint8_t>((J + 1) % 16);
-    if (Context.Count != 0)
+    Hasher.Count = static_cast<uint8_t>((J + 1) % 16);
+    if (Hasher.Count != 0)
         return;
     uint8_t T = 0;
     for (uint8_t Round = 0; Round < 18; ++Round) {
-        for (uint8_t& X : Context.X)
+        for (uint8_t& X : Hasher.X)
             T = X ^= PiSubst[T];
         T = static_cast<uint8_t>(T + Round);
     }
 }
 
-void MD2Update(TMD2Context& Context, const void* Data, uint32_t Count)
+} // namespace
+
+void MD4Init(TMD4Hasher& Hasher)
 {
-    const auto* Input = static_cast<const uint8_t*>(Data);
-    for (uint32_t I = 0; I < Count; ++I)
-        MD2AddByte(Context, Input[I]);
+    BlocksInit(Hasher.Blocks);
 }
 
-void MD2Final(TMD2Context& Context, std::string& Digest)
+void MD4Update(TMD4Hasher& Hasher, const void* Data, size_t Count)
 {
-    const auto PadValue = static_cast<uint8_t>(16 - Context.Count);
+    BlocksUpdate<MD4Compress>(Hasher.Blocks, Data, Count);
+}
+
+void MD4Final(TMD4Hasher& Hasher, std::string& Digest)
+{
+    BlocksFinal<MD4Compress>(Hasher.Blocks, Digest);
+}
+
+void MD5Init(TMD5Hasher& Hasher)
+{
+    BlocksInit(Hasher.Blocks);
+}
+
+void MD5Update(TMD5Hasher& Hasher, const void* Data, size_t Count)
+{
+    BlocksUpdate<MD5Compress>(Hasher.Blocks, Data, Count);
+}
+
+void MD5Final(TMD5Hasher& Hasher, std::string& Digest)
+{
+    BlocksFinal<MD5Compress>(Hasher.Blocks, Digest);
+}
+
+void MD2Init(TMD2Hasher& Hasher)
+{
+    Hasher = TMD2Hasher{};
+}
+
+void MD2Update(TMD2Hasher& Hasher, const void* Data, size_t Count)
+{
+    const auto* Input = static_cast<const uint8_t*>(Data);
+    for (size_t I = 0; I < Count; ++I)
+        MD2AddByte(Hasher, Input[I]);
+}
+
+void MD2Final(TMD2Hasher& Hasher, std::string& Digest)
+{
+    const auto PadValue = static_cast<uint8_t>(16 - Hasher.Count);
     for (uint8_t I = 0; I < PadValue; ++I)
-        MD2AddByte(Context, PadValue);
+        MD2AddByte(Hasher, PadValue);
     // Absorbing checksum byte J updates only position J, which has been read by then.
     for (uint8_t J = 0; J < 16; ++J)
-        MD2AddByte(Context, Context.Checksum[J]);
+        MD2AddByte(Hasher, Hasher.Checksum[J]);
 
+    Digest.clear();
     for (int I = 0; I < 16; ++I)
-        Digest += IntToLowerHex(2, Context.X[I]);
+        Digest += IntToLowerHex(2, Hasher.X[I]);
+    Hasher = TMD2Hasher{};
 }

@@ -1,7 +1,9 @@
 #include "MD5Lanes.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "CryptoUtils.h"
@@ -10,16 +12,45 @@
 
 namespace {
 
+constexpr char LaneSettingName[] = "VERILOOM_MD5_LANES";
+
+// Which vector kernels this build has and this processor runs.
+struct TVectorSupport {
+    bool Avx2 = false;
+    bool Avx512 = false;
+};
+
+TVectorSupport DetectVectorSupport()
+{
+    TVectorSupport Support;
+#if VERILOOM_MD5_LANES_AVX2 || VERILOOM_MD5_LANES_AVX512
+    // Needed where the first question comes from a static initialiser, before the run-time
+    // library has asked the processor itself.
+    __builtin_cpu_init();
+#endif
+    // These also ask whether the system saves the wider registers.
+#if VERILOOM_MD5_LANES_AVX2
+    Support.Avx2 = __builtin_cpu_supports("avx2");
+#endif
+#if VERILOOM_MD5_LANES_AVX512
+    Support.Avx512 = __builtin_cpu_supports("avx512f");
+#endif
+    return Support;
+}
+
+// Asked once: the answer cannot change while the program runs.
 bool IsSupported(TLaneKind Kind)
 {
-#if VERILOOM_MD5_LANES_X86
-    // These also ask whether the system saves the wider registers.
-    if (Kind == TLaneKind::Avx512)
-        return __builtin_cpu_supports("avx512f");
-    if (Kind == TLaneKind::Avx2)
-        return __builtin_cpu_supports("avx2");
-#endif
-    return Kind == TLaneKind::Scalar;
+    static const TVectorSupport Support = DetectVectorSupport();
+    switch (Kind) {
+    case TLaneKind::Avx512:
+        return Support.Avx512;
+    case TLaneKind::Avx2:
+        return Support.Avx2;
+    case TLaneKind::Scalar:
+        break;
+    }
+    return true;
 }
 
 void CompressScalar(TMD5Lanes& Lanes, const uint8_t* const Data[MD5MaxLanes], uint64_t Blocks, uint32_t Mask)
@@ -27,14 +58,38 @@ void CompressScalar(TMD5Lanes& Lanes, const uint8_t* const Data[MD5MaxLanes], ui
     for (unsigned Lane = 0; Lane < MD5MaxLanes; ++Lane) {
         if ((Mask >> Lane & 1) == 0)
             continue;
-        TMDContext Context{};
+        uint32_t State[4];
         for (unsigned Word = 0; Word < 4; ++Word)
-            Context.State[Word] = Lanes.State[Word][Lane];
+            State[Word] = Lanes.State[Word][Lane];
         for (uint64_t Block = 0; Block < Blocks; ++Block)
-            MD5Transform(Context, Data[Lane] + 64 * Block);
+            MD5Compress(State, Data[Lane] + 64 * Block);
         for (unsigned Word = 0; Word < 4; ++Word)
-            Lanes.State[Word][Lane] = Context.State[Word];
+            Lanes.State[Word][Lane] = State[Word];
     }
+}
+
+// VERILOOM_MD5_LANES as the process found it.
+struct TLaneSetting {
+    TLaneKind Cap = TLaneKind::Avx512;
+    std::optional<std::string> Invalid;
+};
+
+const TLaneSetting& LaneSetting()
+{
+    static const TLaneSetting Setting = [] {
+        TLaneSetting Read;
+        const char* Value = std::getenv(LaneSettingName);
+        if (!MD5LaneCapFromSetting(Value, Read.Cap))
+            Read.Invalid = Value;
+        return Read;
+    }();
+    return Setting;
+}
+
+std::atomic<TLaneKind>& DefaultLaneKind()
+{
+    static std::atomic<TLaneKind> Kind{MD5SupportedLaneKind(LaneSetting().Cap)};
+    return Kind;
 }
 
 } // namespace
@@ -48,16 +103,35 @@ TLaneKind MD5SupportedLaneKind(TLaneKind Wanted)
     return TLaneKind::Scalar;
 }
 
-TLaneKind MD5DefaultLaneKind()
+bool MD5LaneCapFromSetting(const char* Setting, TLaneKind& Cap)
 {
-    TLaneKind Cap = TLaneKind::Avx512;
-    if (const char* Forced = std::getenv("VERILOOM_MD5_LANES")) {
-        for (TLaneKind Kind : {TLaneKind::Scalar, TLaneKind::Avx2, TLaneKind::Avx512}) {
-            if (std::string_view(Forced) == MD5LaneKindName(Kind))
-                Cap = Kind;
+    if (Setting == nullptr) {
+        Cap = TLaneKind::Avx512;
+        return true;
+    }
+    for (TLaneKind Kind : {TLaneKind::Scalar, TLaneKind::Avx2, TLaneKind::Avx512}) {
+        if (std::string_view(Setting) == MD5LaneKindName(Kind)) {
+            Cap = Kind;
+            return true;
         }
     }
-    return MD5SupportedLaneKind(Cap);
+    return false;
+}
+
+TLaneKind MD5DefaultLaneKind()
+{
+    return DefaultLaneKind().load(std::memory_order_relaxed);
+}
+
+const char* MD5InvalidLaneSetting()
+{
+    const TLaneSetting& Setting = LaneSetting();
+    return Setting.Invalid ? Setting.Invalid->c_str() : nullptr;
+}
+
+void MD5SetDefaultLaneKind(TLaneKind Wanted)
+{
+    DefaultLaneKind().store(MD5SupportedLaneKind(Wanted), std::memory_order_relaxed);
 }
 
 unsigned MD5LaneCount(TLaneKind Kind)
@@ -99,13 +173,27 @@ void MD5LanesCompress(TLaneKind Kind, TMD5Lanes& Lanes, const uint8_t* const Dat
 {
     if (Blocks == 0 || Mask == 0)
         return;
-#if VERILOOM_MD5_LANES_X86
-    if (Kind == TLaneKind::Avx512)
-        return MD5LanesCompressAvx512(Lanes, Data, Blocks, Mask);
-    if (Kind == TLaneKind::Avx2)
-        return MD5LanesCompressAvx2(Lanes, Data, Blocks, Mask);
+    // Lanes no vector kernel takes go through the scalar one.
+    uint32_t Rest = Mask;
+    // A kernel the processor lacks would stop the program with an illegal instruction.
+    switch (MD5SupportedLaneKind(Kind)) {
+#if VERILOOM_MD5_LANES_AVX512
+    case TLaneKind::Avx512:
+        MD5LanesCompressAvx512(Lanes, Data, Blocks, Rest);
+        Rest = 0;
+        break;
 #endif
-    CompressScalar(Lanes, Data, Blocks, Mask);
+#if VERILOOM_MD5_LANES_AVX2
+    case TLaneKind::Avx2:
+        MD5LanesCompressAvx2(Lanes, Data, Blocks, Rest & 0xFFFF);
+        Rest &= ~uint32_t{0xFFFF};
+        break;
+#endif
+    default:
+        break;
+    }
+    if (Rest != 0)
+        CompressScalar(Lanes, Data, Blocks, Rest);
 }
 
 unsigned MD5AppendPadding(uint8_t* End, uint64_t MessageSize)

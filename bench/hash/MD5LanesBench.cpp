@@ -53,12 +53,12 @@ void SingleStream(benchmark::State& State)
 {
     const auto Size = static_cast<uint64_t>(State.range(0));
     const std::vector<uint8_t> Bytes = Messages(1, Size);
-    TMDContext Context{};
+    TMD5Hasher Hasher{};
     for (auto _ : State) {
-        MDInit(Context);
+        MD5Init(Hasher);
         for (uint64_t Offset = 0; Offset < Size; Offset += 64)
-            MD5Transform(Context, Bytes.data() + Offset);
-        benchmark::DoNotOptimize(Context);
+            MD5Compress(Hasher.Blocks.State, Bytes.data() + Offset);
+        benchmark::DoNotOptimize(Hasher);
     }
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Size));
 }

@@ -4,6 +4,8 @@
 #include "TestFiles.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +55,32 @@ TEST(VloomProgramTest, ExitStatusTellsTheOutcome)
     EXPECT_EQ(RunProgram({"make", "--jobs", "none", Root.Path()}).Status, 2);
     EXPECT_EQ(RunProgram({}).Status, 2);
     EXPECT_EQ(RunProgram({"--help"}).Status, 0);
+}
+
+// The environment is read once, at the start of the program: it needs a process of its own.
+TEST(VloomProgramTest, AnUnknownKindOfLanesIsAnError)
+{
+    TTempFolder Root;
+    Root.Make("a.txt", "a");
+    const auto RunWithLanes = [&](const char* Setting, const std::vector<std::string>& Arguments) {
+        TChildProcess Program([&] {
+            setenv("VERILOOM_MD5_LANES", Setting, 1);
+            return ExecProgram(VLOOM_PROGRAM, Arguments);
+        });
+        std::string Out = Program.ReadOutput();
+        std::string Err = Program.ReadErrors();
+        return TFinished{Program.Wait(), Out, Err};
+    };
+    for (const char* Bogus : {"bogus", "", "AVX2"}) {
+        const TFinished Made = RunWithLanes(Bogus, {"make", "--jobs", "2", Root.Path()});
+        EXPECT_EQ(Made.Status, 2) << Bogus;
+        EXPECT_EQ(Made.Out, "") << Bogus;
+        EXPECT_EQ(Made.Err, std::string("vloom: VERILOOM_MD5_LANES must be scalar, avx2 or avx512, not '") + Bogus
+                                + "'\n");
+        EXPECT_FALSE(std::filesystem::exists(Root.Path() + "/" + CheckFileName)) << Bogus;
+    }
+    EXPECT_EQ(RunWithLanes("bogus", {"--help"}).Status, 0);
+    EXPECT_EQ(RunWithLanes("scalar", {"make", "--jobs", "2", Root.Path()}).Status, 0);
 }
 
 // A folder the audit cannot list could hide new files: it is named, and the audit fails.

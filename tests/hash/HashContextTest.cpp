@@ -72,6 +72,24 @@ TEST(HashContext, StartingOverALiveContextIsRefusedAndKeepsItsState)
     EXPECT_EQ(Digest, AbcMD5);
 }
 
+TEST(HashContext, ATypeChangedAfterInitIsRefusedAndKeepsTheState)
+{
+    for (const int32_t Changed : {HashTypeMD4, HashTypeAdler32, 0}) {
+        THashContext Context{};
+        std::string Digest = "untouched";
+        ASSERT_EQ(HashInit(&Context, HashTypeMD5), HashErrNone);
+        ASSERT_EQ(HashUpdate(&Context, "ab", 2), HashErrNone);
+        Context.HashType = Changed;
+        EXPECT_EQ(HashUpdate(&Context, "xyz", 3), HashErrInvalidContext) << Changed;
+        EXPECT_NE(HashFinal(&Context, Digest), HashErrNone) << Changed;
+        EXPECT_EQ(Digest, "untouched");
+        Context.HashType = HashTypeMD5;
+        ASSERT_EQ(HashUpdate(&Context, "c", 1), HashErrNone);
+        ASSERT_EQ(HashFinal(&Context, Digest), HashErrNone);
+        EXPECT_EQ(Digest, AbcMD5) << Changed;
+    }
+}
+
 TEST(HashContext, UnusableInputIsRefusedAndLeavesTheStateAlone)
 {
     THashContext Context{};

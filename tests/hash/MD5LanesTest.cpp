@@ -1,7 +1,7 @@
-// The multi-buffer MD5 kernel, every variant the processor has, against the scalar digest.
+// The multi-buffer MD5 kernel, every variant the processor has, against the scalar digest,
+// and the choice of the kind.
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <random>
 #include <vector>
@@ -23,18 +23,19 @@ std::vector<uint8_t> Padded(const std::string& Message)
     return Bytes;
 }
 
-// Hashes Messages in the lanes of Kind that Usable allows: a free lane takes the next
-// message, and each call compresses the fewest blocks any busy lane has left, but at
-// most MaxBlocks. Digests come back in the order of Messages.
+// Hashes Messages in the lanes of Kind that Usable allows, in Kind's lane count unless
+// LaneCount is given: a free lane takes the next message, and each call compresses the
+// fewest blocks any busy lane has left, but at most MaxBlocks. Digests come back in the
+// order of Messages.
 std::vector<std::string> HashInLanes(TLaneKind Kind, const std::vector<std::string>& Messages, uint64_t MaxBlocks,
-                                     uint32_t Usable = ~0u)
+                                     uint32_t Usable = ~0u, unsigned LaneCount = 0)
 {
     struct TBusy {
         size_t Message;
         std::vector<uint8_t> Bytes;
         size_t Offset;
     };
-    std::vector<std::optional<TBusy>> Lanes(MD5LaneCount(Kind));
+    std::vector<std::optional<TBusy>> Lanes(LaneCount != 0 ? LaneCount : MD5LaneCount(Kind));
     std::vector<std::string> Digests(Messages.size());
     TMD5Lanes State{};
     size_t NextMessage = 0;
@@ -226,23 +227,52 @@ TEST(MD5LaneKind, TheWidestSupportedKindUpToTheCap)
     EXPECT_EQ(MD5LaneCount(TLaneKind::Scalar), 1u);
 }
 
-TEST(MD5LaneKind, TheEnvironmentCapsTheDefault)
+TEST(MD5LaneKind, OnlyTheThreeNamesCapTheKind)
 {
-    const char* Saved = std::getenv("VERILOOM_MD5_LANES");
-    const std::string Restore = Saved != nullptr ? Saved : "";
     struct TCase {
-        const char* Value;
+        const char* Setting;
+        bool Valid;
         TLaneKind Cap;
     };
-    for (const TCase& Case : {TCase{"scalar", TLaneKind::Scalar}, TCase{"avx2", TLaneKind::Avx2},
-                              TCase{"avx512", TLaneKind::Avx512}, TCase{"sse9", TLaneKind::Avx512}}) {
-        setenv("VERILOOM_MD5_LANES", Case.Value, 1);
-        EXPECT_EQ(MD5DefaultLaneKind(), MD5SupportedLaneKind(Case.Cap)) << Case.Value;
+    const TCase Cases[] = {
+        {nullptr, true, TLaneKind::Avx512},   {"scalar", true, TLaneKind::Scalar}, {"avx2", true, TLaneKind::Avx2},
+        {"avx512", true, TLaneKind::Avx512},  {"bogus", false, TLaneKind::Avx2},   {"", false, TLaneKind::Avx2},
+        {"AVX2", false, TLaneKind::Avx2},     {"avx2 ", false, TLaneKind::Avx2},   {"sse9", false, TLaneKind::Avx2},
+    };
+    for (const TCase& Case : Cases) {
+        const char* Shown = Case.Setting != nullptr ? Case.Setting : "(unset)";
+        TLaneKind Cap = TLaneKind::Avx2;
+        EXPECT_EQ(MD5LaneCapFromSetting(Case.Setting, Cap), Case.Valid) << Shown;
+        EXPECT_EQ(Cap, Case.Cap) << Shown;
     }
-    unsetenv("VERILOOM_MD5_LANES");
-    EXPECT_EQ(MD5DefaultLaneKind(), MD5SupportedLaneKind(TLaneKind::Avx512));
-    if (Saved != nullptr)
-        setenv("VERILOOM_MD5_LANES", Restore.c_str(), 1);
+}
+
+TEST(MD5LaneKind, TheDefaultIsAlwaysASupportedKind)
+{
+    const TLaneKind Before = MD5DefaultLaneKind();
+    for (const TLaneKind Wanted : {TLaneKind::Scalar, TLaneKind::Avx2, TLaneKind::Avx512}) {
+        MD5SetDefaultLaneKind(Wanted);
+        EXPECT_EQ(MD5DefaultLaneKind(), MD5SupportedLaneKind(Wanted)) << MD5LaneKindName(Wanted);
+    }
+    MD5SetDefaultLaneKind(Before);
+    EXPECT_EQ(MD5DefaultLaneKind(), Before);
+}
+
+// Whatever kind is asked for, and however many lanes are fed, every lane comes out right:
+// a kind the processor (or the build) lacks runs as the widest one it has, and lanes
+// beyond a kind's count run as scalar ones, rather than stopping the program.
+TEST(MD5LaneKind, AnyKindHashesAllLanesRight)
+{
+    std::mt19937 Random(2026);
+    std::vector<std::string> Messages;
+    for (unsigned I = 0; I < 3 * MD5MaxLanes; ++I)
+        Messages.push_back(RandomBytes(Random, Random() % 400));
+    const std::vector<std::string> Expected = ScalarDigests(Messages);
+    for (const TLaneKind Kind : {TLaneKind::Scalar, TLaneKind::Avx2, TLaneKind::Avx512}) {
+        EXPECT_LE(MD5SupportedLaneKind(Kind), Kind);
+        EXPECT_EQ(MD5SupportedLaneKind(MD5SupportedLaneKind(Kind)), MD5SupportedLaneKind(Kind));
+        EXPECT_EQ(HashInLanes(Kind, Messages, 3, ~0u, MD5MaxLanes), Expected) << MD5LaneKindName(Kind);
+    }
 }
 
 } // namespace

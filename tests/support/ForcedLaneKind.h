@@ -1,4 +1,5 @@
-// Runs the code under test with the MD5 lanes of one kind, as VERILOOM_MD5_LANES picks them.
+// Runs the code under test with the MD5 lanes of one kind: in this process, and in the
+// programs it starts through VERILOOM_MD5_LANES.
 #pragma once
 
 #include "MD5Lanes.h"
@@ -8,7 +9,8 @@
 
 inline constexpr TLaneKind AllLaneKinds[] = {TLaneKind::Scalar, TLaneKind::Avx2, TLaneKind::Avx512};
 
-// Sets VERILOOM_MD5_LANES to Kind's name for its lifetime, then restores the variable.
+// Sets the default lane kind and VERILOOM_MD5_LANES to Kind for its lifetime, then
+// restores both.
 class TForcedLaneKind {
 public:
     explicit TForcedLaneKind(TLaneKind Kind);
@@ -21,5 +23,6 @@ public:
 
 private:
     std::optional<std::string> FSaved;
+    TLaneKind FSavedDefault;
     bool FSupported;
 };
