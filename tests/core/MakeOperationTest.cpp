@@ -179,6 +179,41 @@ TEST_F(MakeOperationTest, LeavesTheListItWritesOutOfTheNextOne)
     EXPECT_EQ(Again.Lines, std::vector<std::string>{"File: a.txt"});
 }
 
+// The files counted ahead for progress are the files the make hashes, by the same rules.
+TEST_F(MakeOperationTest, FilesCountedAheadAreTheFilesTheMakeHashes)
+{
+    const std::string R = Root.Path();
+    Root.Make("a.txt", "a");
+    Root.Make("back\\slash", "x");
+    Root.Make("bad\rfolder/inside.txt", "x");
+    Root.Make(std::string("sub/") + CheckFileName + "/b.txt", "b");
+    Root.Make(".hidden", "x");
+    std::filesystem::create_symlink("missing", R + "/dangling");
+    WriteBytes(R + "/list.md5", "an earlier list\n");
+    Settings.List = {R + "/list.md5", TListFormat::Checkfile, nullptr};
+
+    std::vector<std::string> Counted;
+    ForEachWalkedFile(R, [&](const std::string& Path) { Counted.push_back(Path); }, {},
+                      MakeWalkRules(R, Settings.List));
+    class THashedFiles final : public TOperationView {
+    public:
+        std::vector<std::string> Paths;
+        void Report(const TOperationEvent& Event) override
+        {
+            if (const auto* File = std::get_if<TFileHashed>(&Event))
+                Paths.push_back(File->Path);
+        }
+        void ProcessEvents() override {}
+        bool AbortRequested() override { return false; }
+    } Hashed;
+    ASSERT_EQ(MakeCheckfile(R, Settings, Hashed).Result, TMakeResult::Written);
+
+    EXPECT_EQ(Counted, Hashed.Paths);
+    std::vector<std::string> Sorted = Counted;
+    std::sort(Sorted.begin(), Sorted.end());
+    EXPECT_EQ(Sorted, (std::vector<std::string>{R + "/a.txt", R + "/sub/" + CheckFileName + "/b.txt"}));
+}
+
 // A result handed back for another file than the walk is at is never recorded: here a
 // file requested before the walk begins stands for a look ahead that went astray.
 TEST_F(MakeOperationTest, AResultForAnotherFileStopsTheWalkUnrecorded)
