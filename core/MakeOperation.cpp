@@ -32,12 +32,14 @@ private:
     void OnFile(const std::string& Path, std::string_view Name) override
     {
         FView.Report(TFileListed{Path, std::string(Name)});
+        // With nothing announced ahead (one job), the file is asked for now.
         if (FHasher.Outstanding() == 0)
             FHasher.Request(Path);
         THashedFile Result = FHasher.Collect();
         // Hashing cut short by an abort gives no result; the abort shows after the entry.
         if (Result.Code != HashErrNone && FView.AbortRequested())
             return;
+        // The look ahead announced another file than the walk met: the digest is not this file's.
         if (Result.Path != Path) {
             FMisfiled = MisfiledResultText(Path, Result.Path);
             return;
