@@ -220,6 +220,17 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
 
 TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, const TCheckSettings& Settings)
 {
+    TFileHasher Hasher(Settings.Jobs, [&View, &Hasher] {
+        View.Report(TBytesHashed{Hasher.BytesHashed()});
+        View.ProcessEvents();
+        return !View.AbortRequested();
+    });
+    return CheckFiles(CheckfilePath, View, Settings, Hasher);
+}
+
+TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, const TCheckSettings& Settings,
+                         TFileHasher& Hasher)
+{
     TCheckOutcome Outcome{TCheckResult::Completed, ""};
     TCheckfileReader Reader;
     if (Settings.Input)
@@ -234,11 +245,6 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
     const std::string Base = CheckBaseFolder(CheckfilePath, Settings.Base);
     TSelection Selection(Settings.Selected, Base);
     View.Report(TCheckStarted{CheckfilePath});
-    TFileHasher Hasher(Settings.Jobs, [&View, &Hasher] {
-        View.Report(TBytesHashed{Hasher.BytesHashed()});
-        View.ProcessEvents();
-        return !View.AbortRequested();
-    });
     TRecordsAhead Records(Reader, Hasher, Base, Selection);
     TCheckSummary Summary;
     TListedFile File;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class TFileHasher;
+
 // InternalError: a result came back for another file than the one it was taken for.
 enum class TCheckResult { Completed, Aborted, CannotOpen, InternalError };
 
@@ -81,4 +83,7 @@ void ForEachCheckedFile(const std::string& CheckfilePath, const TCheckSettings& 
 // after. More than one job hashes ahead on worker threads, with the same events as one.
 // Selected paths that select no record make the summary's Unmatched.
 TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, const TCheckSettings& Settings);
+// The same with Hasher, made by the caller, in place of one with Settings.Jobs.
+TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, const TCheckSettings& Settings,
+                         TFileHasher& Hasher);
 TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, unsigned Jobs = 1);

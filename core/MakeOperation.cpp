@@ -112,6 +112,17 @@ std::string ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperati
 
 TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings& Settings, TOperationView& View)
 {
+    TFileHasher Hasher(Settings.Jobs, [&View, &Hasher] {
+        View.Report(TBytesHashed{Hasher.BytesHashed()});
+        View.ProcessEvents();
+        return !View.AbortRequested();
+    });
+    return MakeCheckfile(ChosenFolder, Settings, View, Hasher);
+}
+
+TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings& Settings, TOperationView& View,
+                           TFileHasher& Hasher)
+{
     TMakeOutcome Outcome{TMakeResult::Written, "", NormalisedFolder(ChosenFolder), ""};
     TListTarget Target = Settings.List;
     if (Target.Path.empty())
@@ -119,11 +130,6 @@ TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings&
     Outcome.CheckfilePath = Target.Path;
     TMD5NodeArray Nodes;
     if (!Outcome.Folder.empty()) {
-        TFileHasher Hasher(Settings.Jobs, [&View, &Hasher] {
-            View.Report(TBytesHashed{Hasher.BytesHashed()});
-            View.ProcessEvents();
-            return !View.AbortRequested();
-        });
         const std::string Misfiled =
             ScanFolder(Outcome.Folder, Nodes, View, Hasher, MakeWalkRules(Outcome.Folder, Target));
         if (!Misfiled.empty()) {

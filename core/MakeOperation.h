@@ -53,3 +53,6 @@ struct TMakeSettings {
 // Walks the chosen folder and writes its checkfile there, or the list Settings name. The caller clears its lines
 // and its abort flag before, and puts its controls and idle status back after.
 TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings& Settings, TOperationView& View);
+// The same with Hasher, made by the caller, in place of one with Settings.Jobs.
+TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings& Settings, TOperationView& View,
+                           TFileHasher& Hasher);

@@ -1,5 +1,6 @@
 #include "CheckOperation.h"
 
+#include "FileHasher.h"
 #include "MakeOperation.h"
 #include "CoreTestSupport.h"
 #include "HeldLock.h"
@@ -229,6 +230,29 @@ TEST_F(CheckOperationTest, APathThatSelectsNoRecordIsNamedAndFailsTheCheck)
     EXPECT_EQ(Outcome.Unmatched, (std::vector<std::string>{"nothere", "do"}));
     EXPECT_EQ(Summary.Unmatched, Outcome.Unmatched);
     EXPECT_FALSE(Summary.AllMatched());
+}
+
+// A result handed back for another file than the record at hand is never reported as
+// that file's: the check stops with an internal error.
+TEST_F(CheckOperationTest, AResultForAnotherFileStopsTheCheck)
+{
+    Root.Make("a.txt", "a");
+    const std::string Checkfile = WriteChecklist({SumOfA + std::string("|a.txt")});
+    TTempFolder Elsewhere;
+    const std::string Stray = Elsewhere.Make("stray", "a");
+    for (const unsigned Jobs : {1u, 4u}) {
+        SCOPED_TRACE("jobs " + std::to_string(Jobs));
+        TFileHasher Hasher(Jobs, [] { return true; });
+        Hasher.Request(Stray);
+        TRecordingView Checking;
+
+        const TCheckOutcome Outcome = CheckFiles(Checkfile, Checking, TCheckSettings{}, Hasher);
+
+        EXPECT_EQ(Outcome.Result, TCheckResult::InternalError);
+        EXPECT_EQ(Outcome.ErrorText,
+                  "Internal error: the result for \"" + Stray + "\" came back for \"" + In("a.txt") + "\"");
+        EXPECT_EQ(Checking.Lines, std::vector<std::string>{"Testing MD5 sums in " + Checkfile});
+    }
 }
 
 TEST_F(CheckOperationTest, AbortStopsWithOneLineAndNoSummary)

@@ -214,27 +214,30 @@ TEST_F(MakeOperationTest, FilesCountedAheadAreTheFilesTheMakeHashes)
     EXPECT_EQ(Sorted, (std::vector<std::string>{R + "/a.txt", R + "/sub/" + CheckFileName + "/b.txt"}));
 }
 
-// A result handed back for another file than the walk is at is never recorded: here a
-// file requested before the walk begins stands for a look ahead that went astray.
-TEST_F(MakeOperationTest, AResultForAnotherFileStopsTheWalkUnrecorded)
+// A result handed back for another file than the walk is at is never recorded and no
+// checkfile is written: here a file requested before the walk begins stands for a look
+// ahead that went astray.
+TEST_F(MakeOperationTest, AResultForAnotherFileStopsTheMakeUnwritten)
 {
     const std::string R = Root.Path();
     Root.Make("a.txt", "a");
     Root.Make("b.txt", "abc");
     TTempFolder Elsewhere;
     const std::string Stray = Elsewhere.Make("stray", "abc");
+    const std::string First = R + "/" + ListingOrder(R).front();
     for (const unsigned Jobs : {1u, 4u}) {
         SCOPED_TRACE("jobs " + std::to_string(Jobs));
         TFileHasher Hasher(Jobs, [] { return true; });
         Hasher.Request(Stray);
-        TMD5NodeArray Nodes;
-        TRecordingView Scanning;
-        const std::string First = R + "/" + ListingOrder(R).front();
-        const std::string Misfiled = ScanFolder(R, Nodes, Scanning, Hasher);
-        EXPECT_EQ(Misfiled, "Internal error: the result for \"" + Stray + "\" came back for \"" + First + "\"");
-        EXPECT_TRUE(Nodes.empty());
+        TRecordingView Making;
+
+        const TMakeOutcome Outcome = MakeCheckfile(R, Settings, Making, Hasher);
+
+        EXPECT_EQ(Outcome.Result, TMakeResult::InternalError);
+        EXPECT_EQ(Outcome.Text, "Internal error: the result for \"" + Stray + "\" came back for \"" + First + "\"");
+        EXPECT_FALSE(std::filesystem::exists(CheckfilePath()));
         // The walk stopped at the first file, with no result shown for it.
-        EXPECT_EQ(Scanning.Lines, std::vector<std::string>{"File: " + First.substr(R.size() + 1)});
+        EXPECT_EQ(Making.Lines, std::vector<std::string>{"File: " + First.substr(R.size() + 1)});
     }
 }
 
