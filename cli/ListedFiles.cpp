@@ -5,6 +5,7 @@
 #include "ChosenFolder.h"
 #include "FolderWalk.h"
 
+#include <sys/stat.h>
 #include <unordered_set>
 
 namespace {
@@ -28,8 +29,9 @@ void ForEachListedPath(const std::string& CheckfilePath, const std::function<voi
 class TAuditWalk final : public TFolderWalk {
 public:
     TAuditWalk(const std::string& Base, const std::string& Walked, std::unordered_set<std::string>& Listed,
-               TSelection& Selection, const std::function<bool()>& KeepGoing, TAuditFindings& Findings)
-        : FBase(Base), FWalked(Walked), FListed(Listed), FSelection(Selection), FKeepGoing(KeepGoing),
+               TSelection& Selection, const std::function<bool()>& KeepGoing, const TWalkRules& Rules,
+               TAuditFindings& Findings)
+        : TFolderWalk(Rules), FBase(Base), FWalked(Walked), FListed(Listed), FSelection(Selection), FKeepGoing(KeepGoing),
           FFindings(Findings)
     {
     }
@@ -73,11 +75,14 @@ TAuditFindings AuditFolder(const std::string& CheckfilePath, const std::string& 
     std::unordered_set<std::string> Listed;
     ForEachListedPath(CheckfilePath, [&](std::string&& RelativePath) { Listed.insert(std::move(RelativePath)); },
                       KeepGoing);
-    if (CheckfilePath.starts_with(Base))
-        Listed.insert(CheckfilePath.substr(Base.size()));
+    // The list itself is no new file, under whatever name the walk meets it.
+    TWalkRules Rules;
+    struct stat Status {};
+    if (stat(CheckfilePath.c_str(), &Status) == 0)
+        Rules.Unlisted.push_back({Status.st_dev, Status.st_ino});
     TAuditFindings Findings;
     // A checkfile named without a folder lies in the working folder.
     const std::string Walked = Base.empty() ? "." : NormalisedFolder(Base);
-    TAuditWalk(Base, Walked, Listed, Selection, KeepGoing, Findings).Walk(Walked);
+    TAuditWalk(Base, Walked, Listed, Selection, KeepGoing, Rules, Findings).Walk(Walked);
     return Findings;
 }

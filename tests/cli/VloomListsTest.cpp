@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -211,6 +212,19 @@ TEST_F(VloomListsTest, AuditWithPathsLooksOnlyBelowThem)
     EXPECT_EQ(Audit.Status, 1);
 
     EXPECT_FALSE(Has(RunVloomWith({"check", "-q", "--audit", List, "sub/b"}).Out, "NEW: "));
+}
+
+// The list is no new file to its own audit, under whatever name the walk meets it.
+TEST_F(VloomListsTest, AuditLeavesOutTheListUnderAnyName)
+{
+    const std::string List = Root.Make("data/list.md5", std::string(SumOfA) + "  a\n" + SumOfB + "  sub/b\n" + SumOfC
+                                                            + "  sub/c\n" + SumOfA + "  subx/a\n");
+    std::filesystem::create_symlink("../list.md5", Data("sub/linked.md5"));
+    ASSERT_EQ(link(List.c_str(), Data("subx/hard.md5").c_str()), 0);
+
+    const TRun Audit = RunVloomWith({"check", "-q", "--audit", List});
+    EXPECT_FALSE(Has(Audit.Out, "NEW: ")) << Audit.Out;
+    EXPECT_EQ(Audit.Status, 0) << Audit.Out;
 }
 
 // A list written inside the folder it describes is not listed by the next make, so a
