@@ -144,6 +144,7 @@ void TForm1::ButtonGoClick()
         FDialogs.ShowMessage(FromLocalBytes(Outcome.Text));
         break;
     case TMakeResult::WriteFailed:
+    case TMakeResult::InternalError:
         FDialogs.ShowError(FromLocalBytes(Outcome.Text));
         break;
     case TMakeResult::Aborted:
@@ -167,7 +168,7 @@ void TForm1::ButtonFindCheckFileClick()
     const TCheckOutcome Outcome = ShownIn(*ui->MemoCheck, [&Checkfile](TOperationView& View) {
         return CheckFiles(*Checkfile, View, DefaultJobsFor(*Checkfile));
     });
-    if (Outcome.Result == TCheckResult::CannotOpen)
+    if (Outcome.Result == TCheckResult::CannotOpen || Outcome.Result == TCheckResult::InternalError)
         FDialogs.ShowError(FromLocalBytes(Outcome.ErrorText));
     ui->LabelStatus->setText(IdleStatusText());
     RestoreControls();

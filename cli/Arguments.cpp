@@ -406,9 +406,11 @@ std::string HelpText()
            "\n"
            "Exit status:\n"
            "  0    every file matched (with --audit, and none is new); make: every file was hashed\n"
-           "  1    a sum did not match, a file could not be read, nothing was tested, or (with\n"
-           "       --audit) a file is not listed; make: a file was left out of the checkfile\n"
+           "  1    a sum did not match, a file could not be read, nothing was tested, a PATH\n"
+           "       selects no record, or (with --audit) a file is not listed; make: a file was\n"
+           "       left out of the checkfile\n"
            "  2    a usage error, or a checkfile that cannot be read or written (make: no files)\n"
+           "  70   an internal error: a sum came back for another file; nothing was written\n"
            "  130  interrupted (Ctrl-C); no checkfile was written or changed\n"
            "       (likewise 143 after SIGTERM, 129 after SIGHUP)\n";
 }

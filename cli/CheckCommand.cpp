@@ -12,6 +12,7 @@
 namespace {
 
 constexpr char StandardInputName[] = "-";
+constexpr char NoRecordText[] = "no file in the list lies there";
 
 // How the check shows itself: the window's lines, JSON objects, or nothing at all.
 enum class TCheckOutput { Lines, Json, Silent };
@@ -41,7 +42,7 @@ TFileEnumeration FilesAhead(const std::string& ListName, const TCheckSettings& S
     if (Settings.Input)
         return {};
     return [ListName, Settings](const auto& OnFile, const auto& KeepGoing) {
-        ForEachListedFile(ListName, Settings, OnFile, KeepGoing);
+        ForEachCheckedFile(ListName, Settings, OnFile, KeepGoing);
     };
 }
 
@@ -66,6 +67,7 @@ public:
                 PrintError("vloom: " + TerminalSafe(FListName) + ": line " + std::to_string(Line->LineNumber)
                            + ": not a record");
         } else if (const auto* Summary = std::get_if<TCheckSummary>(&Event)) {
+            ShowUnmatched(Summary->Unmatched);
             if (FShow.HoldSummary)
                 FSummary = *Summary;
             else
@@ -104,6 +106,17 @@ public:
     }
 
 private:
+    // Each path the check was limited to that selects no record.
+    void ShowUnmatched(const std::vector<std::string>& Paths)
+    {
+        for (const std::string& Path : Paths) {
+            if (FShow.Output == TCheckOutput::Lines)
+                PrintError("vloom: " + TerminalSafe(Path) + ": " + NoRecordText);
+            else if (FShow.Output == TCheckOutput::Json)
+                Print(UnmatchedJson(Path, NoRecordText));
+        }
+    }
+
     void ShowRecord(const TRecordChecked& Record, const TOperationEvent& Event)
     {
         if ((Record.Missing && FShow.IgnoreMissing) || (FShow.Quiet && Record.Outcome == TRecordOutcome::Match))
@@ -151,16 +164,16 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
         View.EndProgress();
         return ExitInterrupted(Console.CaughtSignal());
     }
-    if (Outcome.Result == TCheckResult::CannotOpen) {
+    if (Outcome.Result == TCheckResult::CannotOpen || Outcome.Result == TCheckResult::InternalError) {
         View.EndProgress();
         Console.Err << "vloom: " << TerminalSafe(Outcome.ErrorText) << '\n';
-        return ExitTrouble;
+        return Outcome.Result == TCheckResult::CannotOpen ? ExitTrouble : ExitInternalError;
     }
     bool AllMatched = Outcome.Tested > 0 && Outcome.Unreadable == 0 && Outcome.Mismatched == 0
-                      && Outcome.UnreadableLines == 0;
+                      && Outcome.UnreadableLines == 0 && Outcome.Unmatched.empty();
     if (Invocation.Audit) {
-        const TAuditFindings Findings =
-            AuditFolder(ListName, Invocation.Base, [&View] { return !View.AbortRequested(); });
+        const TAuditFindings Findings = AuditFolder(ListName, Invocation.Base, Invocation.Paths,
+                                                    [&View] { return !View.AbortRequested(); });
         if (View.AbortRequested()) {
             View.Report(TAborted{});
             View.EndProgress();

@@ -50,6 +50,11 @@ std::string UnlistedJson(const std::string& Path)
     return TJsonObject().AddText("path", Path).AddText("result", "left-out").Text();
 }
 
+std::string UnmatchedJson(const std::string& Path, const std::string& Error)
+{
+    return TJsonObject().AddText("path", Path).AddText("result", "unmatched").AddText("error", Error).Text();
+}
+
 std::string CheckSummaryJson(const TCheckSummary& Summary)
 {
     TJsonObject Counts;

@@ -11,6 +11,8 @@
 std::string CheckedJson(const TRecordChecked& Record);
 // check --audit: a file the list does not name.
 std::string UnlistedJson(const std::string& Path);
+// A path the check was limited to that selects no record of the list.
+std::string UnmatchedJson(const std::string& Path, const std::string& Error);
 // check: the summary; "new" only after an audit.
 std::string CheckSummaryJson(const TCheckSummary& Summary);
 

@@ -33,15 +33,21 @@ std::string LineOf(const TOperationEvent& Event)
     return Joined.Text;
 }
 
-TFileEnumeration FilesAhead(const std::string& Folder)
+// The files the make's own walk will hash, by its rules for the list.
+TFileEnumeration FilesAhead(const std::string& Folder, const TListTarget& List)
 {
-    return [Folder](const auto& OnFile, const auto& KeepGoing) { ForEachWalkedFile(Folder, OnFile, KeepGoing); };
+    return [Folder, Rules = MakeWalkRules(Folder, List)](const auto& OnFile, const auto& KeepGoing) {
+        ForEachWalkedFile(Folder, OnFile, KeepGoing, Rules);
+    };
 }
 
 // --json: an object for every file hashed or left out, then the summary.
 class TMakeJsonView final : public TConsoleView {
 public:
-    TMakeJsonView(TConsole& Console, const std::string& Folder) : TConsoleView(Console, FilesAhead(Folder)) {}
+    TMakeJsonView(TConsole& Console, const std::string& Folder, const TListTarget& List)
+        : TConsoleView(Console, FilesAhead(Folder, List))
+    {
+    }
 
     bool ProblemsShown() const { return FLeftOut > 0; }
 
@@ -76,8 +82,8 @@ private:
 // it happened in.
 class TMakeView final : public TConsoleView {
 public:
-    TMakeView(TConsole& Console, const std::string& Folder, bool Quiet)
-        : TConsoleView(Console, FilesAhead(Folder)), FQuiet(Quiet), FCurrentFolder(Folder), FShownFolder(Folder)
+    TMakeView(TConsole& Console, const std::string& Folder, const TListTarget& List, bool Quiet)
+        : TConsoleView(Console, FilesAhead(Folder, List)), FQuiet(Quiet), FCurrentFolder(Folder), FShownFolder(Folder)
     {
     }
 
@@ -155,17 +161,26 @@ private:
     std::optional<TOperationEvent> FHeldEntry;
 };
 
+// Where the list goes: ListConsole's standard output for "-".
+TListTarget ListTargetOf(const TInvocation& Invocation, TConsole& ListConsole)
+{
+    TListTarget List;
+    List.Path = Invocation.Output;
+    List.Format = Invocation.Format == TMakeFormat::Md5sum ? TListFormat::Md5sum : TListFormat::Checkfile;
+    if (Invocation.Output == StandardOutputName)
+        List.Stream = &ListConsole.Out;
+    return List;
+}
+
 template <typename TView>
-int Make(const TInvocation& Invocation, TConsole& Console, TView& View, const std::string& Walked, TConsole& ListConsole)
+int Make(const TInvocation& Invocation, TConsole& Console, TView& View, const std::string& Walked,
+         const TListTarget& List)
 {
     TMakeSettings Settings;
     Settings.VersionText = FileVersion();
     Settings.Clock = Console.Clock;
     Settings.Jobs = Invocation.Jobs;
-    Settings.List.Path = Invocation.Output;
-    Settings.List.Format = Invocation.Format == TMakeFormat::Md5sum ? TListFormat::Md5sum : TListFormat::Checkfile;
-    if (Invocation.Output == StandardOutputName)
-        Settings.List.Stream = &ListConsole.Out;
+    Settings.List = List;
     const TMakeOutcome Outcome = MakeCheckfile(Walked, Settings, View);
     switch (Outcome.Result) {
     case TMakeResult::Aborted:
@@ -176,6 +191,10 @@ int Make(const TInvocation& Invocation, TConsole& Console, TView& View, const st
         View.EndProgress();
         Console.Err << "vloom: " << TerminalSafe(Outcome.Text) << '\n';
         return ExitTrouble;
+    case TMakeResult::InternalError:
+        View.EndProgress();
+        Console.Err << "vloom: " << TerminalSafe(Outcome.Text) << "; nothing was written\n";
+        return ExitInternalError;
     case TMakeResult::Written:
         if constexpr (std::is_same_v<TView, TMakeJsonView>)
             View.PrintSummary(Outcome.CheckfilePath);
@@ -198,15 +217,16 @@ int RunMake(const TInvocation& Invocation, TConsole& Console)
         return ExitTrouble;
     }
     const std::string Walked = NormalisedFolder(Folder);
+    const TListTarget List = ListTargetOf(Invocation, Console);
     if (Invocation.Json) {
-        TMakeJsonView View(Console, Walked);
-        return Make(Invocation, Console, View, Walked, Console);
+        TMakeJsonView View(Console, Walked, List);
+        return Make(Invocation, Console, View, Walked, List);
     }
     // With the list on standard output, the listing and the results go to standard error.
     const bool ListOnOut = Invocation.Output == StandardOutputName;
     TConsole Shown{ListOnOut ? Console.Err : Console.Out, Console.Err, Console.In, Console.Progress,
                    ListOnOut ? Console.Progress != nullptr : Console.OutSharesTerminal, Console.CaughtSignal,
                    Console.Clock};
-    TMakeView View(Shown, Walked, Invocation.Quiet);
-    return Make(Invocation, Shown, View, Walked, Console);
+    TMakeView View(Shown, Walked, List, Invocation.Quiet);
+    return Make(Invocation, Shown, View, Walked, List);
 }

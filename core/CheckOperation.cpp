@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string_view>
@@ -75,14 +74,24 @@ bool IsMissing(const std::string& Path)
 struct TListedFile {
     TCheckfileRecord Record;
     std::string Path;
-    std::optional<TFileHasher::TTicket> Ticket; // none for a path that is not opened
+    bool Opened = false; // not for a path that leads out of the base folder
 };
+
+// Whether the check tests File's record, which then has its path and whether it is opened.
+bool Selects(TListedFile& File, const std::string& Base, TSelection& Selection)
+{
+    File.Path = ListedFilePath(Base, File.Record);
+    if (!Selection.Contains(File.Path))
+        return false;
+    File.Opened = !LeavesFolder(File.Record);
+    return true;
+}
 
 // Reads records ahead of the check and requests their files from the hasher, handing
 // them out, and a read failure, in file order.
 class TRecordsAhead {
 public:
-    TRecordsAhead(TCheckfileReader& Reader, TFileHasher& Hasher, const std::string& Base, const TSelection& Selection)
+    TRecordsAhead(TCheckfileReader& Reader, TFileHasher& Hasher, const std::string& Base, TSelection& Selection)
         : FReader(Reader), FHasher(Hasher), FBase(Base), FSelection(Selection)
     {
     }
@@ -107,11 +116,10 @@ private:
             FFinalStep = FReader.Next(File.Record, FFinalError);
             if (FFinalStep != TCheckfileReader::TStep::Record)
                 return;
-            File.Path = ListedFilePath(FBase, File.Record);
-            if (!FSelection.Contains(File.Path))
+            if (!Selects(File, FBase, FSelection))
                 continue;
-            if (!LeavesFolder(File.Record))
-                File.Ticket = FHasher.Request(File.Path);
+            if (File.Opened)
+                FHasher.Request(File.Path);
             FAhead.push_back(std::move(File));
         }
     }
@@ -119,7 +127,7 @@ private:
     TCheckfileReader& FReader;
     TFileHasher& FHasher;
     const std::string& FBase;
-    const TSelection& FSelection;
+    TSelection& FSelection;
     std::deque<TListedFile> FAhead;
     TCheckfileReader::TStep FFinalStep = TCheckfileReader::TStep::Record;
     std::string FFinalError;
@@ -144,18 +152,63 @@ TSelection::TSelection(const std::vector<std::string>& Selected, const std::stri
     : FWorkingFolder(Selected.empty() ? "" : WorkingFolder())
 {
     for (const std::string& Path : Selected)
-        FPaths.push_back(ComparablePath(Path.starts_with('/') ? Path : BaseFolder + Path, FWorkingFolder));
+        FPaths.push_back({Path, ComparablePath(Path.starts_with('/') ? Path : BaseFolder + Path, FWorkingFolder)});
 }
 
-bool TSelection::Contains(const std::string& Path) const
+namespace {
+
+// Whether Path is Folder or lies below it; both comparable paths.
+bool IsWithin(const std::string& Path, const std::string& Folder)
+{
+    return Path == Folder || Folder == "/" || (Path.starts_with(Folder) && Path[Folder.size()] == '/');
+}
+
+} // namespace
+
+bool TSelection::Contains(const std::string& Path)
 {
     if (FPaths.empty())
         return true;
     const std::string Compared = ComparablePath(Path, FWorkingFolder);
-    return std::any_of(FPaths.begin(), FPaths.end(), [&Compared](const std::string& Selected) {
-        return Compared == Selected || Selected == "/"
-               || (Compared.starts_with(Selected) && Compared[Selected.size()] == '/');
-    });
+    bool Found = false;
+    for (TSelected& Selected : FPaths)
+        if (IsWithin(Compared, Selected.Compared))
+            Found = Selected.Matched = true;
+    return Found;
+}
+
+bool TSelection::LeadsInto(const std::string& Path) const
+{
+    const std::string Compared = ComparablePath(Path, FWorkingFolder);
+    return std::any_of(FPaths.begin(), FPaths.end(),
+                       [&Compared](const TSelected& Selected) { return IsWithin(Selected.Compared, Compared); });
+}
+
+std::vector<std::string> TSelection::Unmatched() const
+{
+    std::vector<std::string> Paths;
+    for (const TSelected& Selected : FPaths)
+        if (!Selected.Matched)
+            Paths.push_back(Selected.Given);
+    return Paths;
+}
+
+void ForEachCheckedFile(const std::string& CheckfilePath, const TCheckSettings& Settings,
+                        const std::function<void(const std::string& Path)>& OnFile,
+                        const std::function<bool()>& KeepGoing)
+{
+    TCheckfileReader Reader;
+    std::string Ignored;
+    if (!Reader.Open(CheckfilePath, Ignored))
+        return;
+    if (Settings.OtherFormats)
+        Reader.RecogniseFormats();
+    const std::string Base = CheckBaseFolder(CheckfilePath, Settings.Base);
+    TSelection Selection(Settings.Selected, Base);
+    TListedFile File;
+    while (KeepGoing() && Reader.Next(File.Record, Ignored) == TCheckfileReader::TStep::Record)
+        if (Selects(File, Base, Selection) && File.Opened)
+            OnFile(File.Path);
 }
 
 TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, unsigned Jobs)
@@ -166,6 +219,17 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
 }
 
 TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, const TCheckSettings& Settings)
+{
+    TFileHasher Hasher(Settings.Jobs, [&View, &Hasher] {
+        View.Report(TBytesHashed{Hasher.BytesHashed()});
+        View.ProcessEvents();
+        return !View.AbortRequested();
+    });
+    return CheckFiles(CheckfilePath, View, Settings, Hasher);
+}
+
+TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, const TCheckSettings& Settings,
+                         TFileHasher& Hasher)
 {
     TCheckOutcome Outcome{TCheckResult::Completed, ""};
     TCheckfileReader Reader;
@@ -179,13 +243,8 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
         Reader.RecogniseFormats();
     Reader.OnUnreadableLine([&View](uint64_t LineNumber) { View.Report(TUnreadableLine{LineNumber}); });
     const std::string Base = CheckBaseFolder(CheckfilePath, Settings.Base);
-    const TSelection Selection(Settings.Selected, Base);
+    TSelection Selection(Settings.Selected, Base);
     View.Report(TCheckStarted{CheckfilePath});
-    TFileHasher Hasher(Settings.Jobs, [&View, &Hasher] {
-        View.Report(TBytesHashed{Hasher.BytesHashed()});
-        View.ProcessEvents();
-        return !View.AbortRequested();
-    });
     TRecordsAhead Records(Reader, Hasher, Base, Selection);
     TCheckSummary Summary;
     TListedFile File;
@@ -204,19 +263,25 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
             Outcome.Result = TCheckResult::Aborted;
             return Outcome;
         }
-        if (!File.Ticket) {
+        if (!File.Opened) {
             ++Summary.Unreadable;
             View.Report(Checked(File, TRecordOutcome::OutsideFolder));
             continue;
         }
-        std::string Sum;
-        const int32_t Code = Hasher.Collect(*File.Ticket, Sum);
+        THashedFile Hashed = Hasher.Collect();
+        const int32_t Code = Hashed.Code;
         if (Code != HashErrNone && View.AbortRequested()) {
             // Cut short by the abort: the file gets no result.
             View.Report(TAborted{});
             Outcome.Result = TCheckResult::Aborted;
             return Outcome;
         }
+        if (Hashed.Path != File.Path) {
+            Outcome.Result = TCheckResult::InternalError;
+            Outcome.ErrorText = MisfiledResultText(File.Path, Hashed.Path);
+            return Outcome;
+        }
+        std::string& Sum = Hashed.Digest;
         if (Code != HashErrNone) {
             TRecordChecked Event = Checked(File, TRecordOutcome::NotTestable);
             Event.Code = Code;
@@ -237,11 +302,13 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
         View.Report(Event);
     }
     Summary.UnreadableLines = Reader.UnreadableLines();
+    Summary.Unmatched = Selection.Unmatched();
     SortIgnoringCase(Summary.Failed);
     Outcome.Tested = Summary.Tested;
     Outcome.Unreadable = Summary.Unreadable;
     Outcome.Mismatched = Summary.Mismatched;
     Outcome.UnreadableLines = Summary.UnreadableLines;
+    Outcome.Unmatched = Summary.Unmatched;
     View.Report(Summary);
     return Outcome;
 }

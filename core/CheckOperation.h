@@ -5,19 +5,26 @@
 #include "OperationView.h"
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
 
-enum class TCheckResult { Completed, Aborted, CannotOpen };
+class TFileHasher;
+
+// InternalError: a result came back for another file than the one it was taken for.
+enum class TCheckResult { Completed, Aborted, CannotOpen, InternalError };
 
 struct TCheckOutcome {
     TCheckResult Result;
-    std::string ErrorText; // CannotOpen: the error box text ("Cannot open file ...")
+    // CannotOpen: the error box text ("Cannot open file ..."); InternalError: what happened.
+    std::string ErrorText;
     int64_t Tested = 0;
     int64_t Unreadable = 0;
     int64_t Mismatched = 0;
     uint64_t UnreadableLines = 0;
+    // The paths of TCheckSettings::Selected that select no record, as given.
+    std::vector<std::string> Unmatched{};
 };
 
 struct TCheckSettings {
@@ -46,16 +53,37 @@ std::string CheckBaseFolder(const std::string& CheckfilePath, const std::string&
 class TSelection {
 public:
     TSelection(const std::vector<std::string>& Selected, const std::string& BaseFolder);
-    bool Contains(const std::string& Path) const;
+    // Marks the selected paths Path is or lies below as matched.
+    bool Contains(const std::string& Path);
+    // Whether some selected path lies below the folder Path, so that a walk must enter it.
+    bool LeadsInto(const std::string& Path) const;
+    // The selected paths, as given, that no Contains has matched so far.
+    std::vector<std::string> Unmatched() const;
 
 private:
+    struct TSelected {
+        std::string Given;
+        std::string Compared;
+        bool Matched = false;
+    };
     std::string FWorkingFolder;
-    std::vector<std::string> FPaths;
+    std::vector<TSelected> FPaths;
 };
+
+// The path of every file a check with Settings (base folder, selection, formats) opens,
+// in the list's order, by the check's own rules; nothing when the list cannot be read.
+// Stops soon after KeepGoing returns false.
+void ForEachCheckedFile(const std::string& CheckfilePath, const TCheckSettings& Settings,
+                        const std::function<void(const std::string& Path)>& OnFile,
+                        const std::function<bool()>& KeepGoing);
 
 // Listed paths resolve against the base folder (CheckBaseFolder); '\' and '/' both separate
 // folders, and a path that is absolute or climbs out with ".." is not opened. The caller
 // clears its lines and its abort flag before, and puts its controls and idle status back
 // after. More than one job hashes ahead on worker threads, with the same events as one.
+// Selected paths that select no record make the summary's Unmatched.
 TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, const TCheckSettings& Settings);
+// The same with Hasher, made by the caller, in place of one with Settings.Jobs.
+TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, const TCheckSettings& Settings,
+                         TFileHasher& Hasher);
 TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, unsigned Jobs = 1);

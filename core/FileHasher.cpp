@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <sys/resource.h>
 
 namespace {
@@ -64,16 +62,13 @@ struct TThrottledKeepGoing {
     }
 };
 
-// Results handed to the wrong file would corrupt a checkfile: stop rather than go on.
-void RequireInOrder(bool InOrder)
-{
-    if (InOrder)
-        return;
-    std::fputs("TFileHasher: results collected out of request order\n", stderr);
-    std::abort();
-}
-
 } // namespace
+
+std::string MisfiledResultText(const std::string& Expected, const std::string& Hashed)
+{
+    return "Internal error: the result for " + (Hashed.empty() ? std::string("no file") : "\"" + Hashed + "\"")
+           + " came back for \"" + Expected + "\"";
+}
 
 TFileHasher::TFileHasher(unsigned Jobs, TKeepGoing KeepGoing)
     : FKeepGoing(std::move(KeepGoing)), FLaneKind(MD5DefaultLaneKind()),
@@ -101,15 +96,15 @@ TFileHasher::~TFileHasher()
 
 bool TFileHasher::WantsMore() const
 {
-    return FNextRequest - FNextCollect < FJobsPerWorker * FWorkers.size();
+    return Outstanding() < FJobsPerWorker * FWorkers.size();
 }
 
-TFileHasher::TTicket TFileHasher::Request(std::string FileName)
+void TFileHasher::Request(std::string FileName)
 {
     FUnsent.push_back(std::move(FileName));
     if (!FWorkers.empty() && FUnsent.size() >= SendBatch)
         Send();
-    return FNextRequest++;
+    ++FNextRequest;
 }
 
 void TFileHasher::Send()
@@ -125,21 +120,24 @@ void TFileHasher::Send()
     FJobAdded.notify_all();
 }
 
-int32_t TFileHasher::Collect(TTicket Ticket, std::string& Digest)
+THashedFile TFileHasher::Collect()
 {
-    RequireInOrder(Ticket == FNextCollect && Ticket < FNextRequest);
-    ++FNextCollect;
+    THashedFile Result{"", HashErrRead, ""};
+    if (Outstanding() == 0)
+        return Result;
     if (FWorkers.empty()) {
-        const std::string FileName = std::move(FUnsent.front());
+        Result.Path = std::move(FUnsent.front());
         FUnsent.pop_front();
-        return HashHere(FileName, Digest);
+        ++FNextCollect;
+        Result.Code = HashHere(Result.Path, Result.Digest);
+        return Result;
     }
     if (FCollected.empty() && !TakeFinished())
-        return HashErrRead;
+        return Result;
+    ++FNextCollect;
     TJob Job = std::move(FCollected.front());
     FCollected.pop_front();
-    Digest = std::move(Job.Digest);
-    return Job.Code;
+    return {std::move(Job.FileName), Job.Code, std::move(Job.Digest)};
 }
 
 bool TFileHasher::TakeFinished()
@@ -191,8 +189,8 @@ void TFileHasher::Work()
         unsigned Count = 0;
         for (; Count < Most && !FStopping && FFirstUnstarted < FJobs.size(); ++Count) {
             Files[Count].Ticket = FFirstTicket + FFirstUnstarted;
-            // Only the hashing needs the name from here on.
-            Files[Count].FileName = std::move(FJobs[FFirstUnstarted++].FileName);
+            // The job keeps its name to hand back with the result.
+            Files[Count].FileName = FJobs[FFirstUnstarted++].FileName;
         }
         InLanes += Count;
         return Count;

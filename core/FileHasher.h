@@ -1,7 +1,9 @@
 // Hashes the files an operation meets: on the caller's thread one file at a time with one
 // job, or ahead of time with more, each job a worker thread hashing many files at once in
 // the MD5 lanes (VERILOOM_MD5_LANES picks their kind). Files are requested in the order
-// the operation will need them, and their results collected in that same order by ticket.
+// the operation will need them, and their results collected in that same order, each
+// with the path it was requested for, so that the operation can tell that a result
+// belongs to the file it is at before it records it.
 #pragma once
 
 #include <atomic>
@@ -16,9 +18,19 @@
 
 #include "MD5Lanes.h"
 
+// A file's result: the path it was requested for, HashFile's code and MD5 digest.
+struct THashedFile {
+    std::string Path;
+    int32_t Code = 0;
+    std::string Digest;
+};
+
+// The text of the internal error when the result for Hashed (empty: none) came back
+// while the operation was at Expected; such a result is never recorded.
+std::string MisfiledResultText(const std::string& Expected, const std::string& Hashed);
+
 class TFileHasher {
 public:
-    using TTicket = uint64_t;
     // Asked about every 50 ms while a result is awaited; false stops the hashing.
     using TKeepGoing = std::function<bool()>;
 
@@ -31,15 +43,19 @@ public:
     // one job, which hashes each file only once it is collected. Like Request and
     // Collect, for the thread that requests.
     bool WantsMore() const;
-    // The ticket of a file to be collected after every file requested before it.
-    TTicket Request(std::string FileName);
-    // HashFile's code and MD5 digest for the oldest ticket not yet collected, which must
-    // be Ticket. When KeepGoing says stop meanwhile, the code is not HashErrNone.
-    int32_t Collect(TTicket Ticket, std::string& Digest);
+    // A file to be collected after every file requested before it.
+    void Request(std::string FileName);
+    // Files requested and not yet collected.
+    uint64_t Outstanding() const { return FNextRequest - FNextCollect; }
+    // The result of the oldest file requested and not yet collected (with nothing
+    // outstanding, an empty path and HashErrRead). When KeepGoing says stop meanwhile,
+    // the code is not HashErrNone.
+    THashedFile Collect();
     // Bytes of the files hashed so far, counted block by block; safe from any thread.
     uint64_t BytesHashed() const;
 
 private:
+    using TTicket = uint64_t;
     struct TJob {
         std::string FileName;
         int32_t Code = 0;

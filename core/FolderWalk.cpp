@@ -16,10 +16,18 @@ bool IsDotOrDotDot(std::string_view Name)
     return Name == "." || Name == "..";
 }
 
+// A record ends at a line break, and a reader takes '\' for a folder separator; md5sum's
+// lines escape both.
+bool ListCanHold(TListFormat Format, std::string_view Name)
+{
+    return Format != TListFormat::Checkfile || Name.find_first_of("\r\n\\") == std::string_view::npos;
+}
+
 class TFileLister final : public TFolderWalk {
 public:
-    TFileLister(const std::function<void(const std::string&)>& OnFile, const std::function<bool()>& KeepGoing)
-        : FReport(OnFile), FKeepGoing(KeepGoing)
+    TFileLister(const std::function<void(const std::string&)>& OnFile, const std::function<bool()>& KeepGoing,
+                const TWalkRules& Rules)
+        : TFolderWalk(Rules), FReport(OnFile), FKeepGoing(KeepGoing)
     {
     }
 
@@ -37,7 +45,7 @@ private:
 
 } // namespace
 
-std::size_t TFolderWalk::TFolderIdHash::operator()(const TFolderId& Id) const noexcept
+std::size_t TFolderWalk::TFileIdHash::operator()(const TFileId& Id) const noexcept
 {
     // Inodes tell folders apart well enough; the device only separates file systems.
     return std::hash<ino_t>{}(Id.Inode) ^ (std::hash<dev_t>{}(Id.Device) << 1);
@@ -100,43 +108,82 @@ void TFolderWalk::WalkFolder(const std::string& Folder)
         return;
     for (TEntry& Entry : Listing->Entries) {
         AnnounceUpcoming();
-        if (!IsDotOrDotDot(Entry.Name)) {
-            const TKind Kind = KindOf(Folder, Entry);
-            if (Kind == TKind::Skipped)
-                continue;
-            if (Entry.Name != CheckFileName) {
-                const std::string Path = PathInFolder(Folder, Entry.Name);
-                if (Kind == TKind::File) {
-                    ++FFilesMet;
-                    OnFile(Path, Entry.Name);
-                } else if (OnFolder(Path, Entry.Name))
-                    WalkFolder(Path);
-            }
+        const TEntryKind Kind = KindOf(Folder, *Listing, Entry);
+        if (Kind == TEntryKind::Skipped && !IsDotOrDotDot(Entry.Name))
+            continue;
+        const std::string Path = Kind == TEntryKind::Skipped ? std::string() : PathInFolder(Folder, Entry.Name);
+        switch (Kind) {
+        case TEntryKind::File:
+            ++FFilesMet;
+            OnFile(Path, Entry.Name);
+            break;
+        case TEntryKind::Folder:
+            if (OnFolder(Path, Entry.Name))
+                WalkFolder(Path);
+            break;
+        case TEntryKind::UnholdableFile:
+        case TEntryKind::UnholdableFolder:
+        case TEntryKind::BrokenLink:
+            OnLeftOut(Path, Entry.Name, Kind, Entry.ErrorNumber);
+            break;
+        case TEntryKind::Skipped:
+        case TEntryKind::PassedOver:
+            break;
         }
         if (!AfterEntry(Folder))
             break;
     }
 }
 
-TFolderWalk::TKind TFolderWalk::KindOf(const std::string& Folder, TEntry& Entry) const
+TEntryKind TFolderWalk::KindOf(const std::string& Folder, const TListing& Listing, TEntry& Entry) const
 {
-    if (Entry.Kind != TKind::Unknown)
-        return Entry.Kind;
+    if (!Entry.Kind)
+        Entry.Kind = Decide(Folder, Listing, Entry);
+    return *Entry.Kind;
+}
+
+TEntryKind TFolderWalk::Decide(const std::string& Folder, const TListing& Listing, TEntry& Entry) const
+{
     if (Entry.Name.front() == '.')
-        return Entry.Kind = TKind::Skipped;
+        return TEntryKind::Skipped;
+    const std::string Path = PathInFolder(Folder, Entry.Name);
+    std::optional<TFileId> Id;
     unsigned char Type = Entry.Type;
     if (Type == DT_LNK || Type == DT_UNKNOWN) {
         struct stat Status {};
-        const std::string Path = PathInFolder(Folder, Entry.Name);
-        if (stat(Path.c_str(), &Status) != 0)
-            Type = DT_UNKNOWN;
-        else if (S_ISREG(Status.st_mode))
-            Type = DT_REG;
-        else if (S_ISDIR(Status.st_mode))
-            Type = DT_DIR;
+        if (stat(Path.c_str(), &Status) != 0) {
+            const int Error = errno;
+            struct stat Link {};
+            // What vanished since the listing is not there to list.
+            if (lstat(Path.c_str(), &Link) != 0 || !S_ISLNK(Link.st_mode))
+                return TEntryKind::Skipped;
+            Entry.ErrorNumber = Error;
+            return TEntryKind::BrokenLink;
+        }
+        Type = S_ISREG(Status.st_mode) ? DT_REG : S_ISDIR(Status.st_mode) ? DT_DIR : DT_UNKNOWN;
+        Id = TFileId{Status.st_dev, Status.st_ino};
     }
-    Entry.Kind = Type == DT_REG ? TKind::File : Type == DT_DIR ? TKind::Folder : TKind::Skipped;
-    return Entry.Kind;
+    const bool Holdable = !FRules.ListFormat || ListCanHold(*FRules.ListFormat, Entry.Name);
+    if (Type == DT_DIR)
+        return Holdable ? TEntryKind::Folder : TEntryKind::UnholdableFolder;
+    if (Type != DT_REG)
+        return TEntryKind::Skipped;
+    if (Entry.Name == CheckFileName || IsUnlisted(Path, Listing.Id.Device, Id))
+        return TEntryKind::PassedOver;
+    return Holdable ? TEntryKind::File : TEntryKind::UnholdableFile;
+}
+
+// Id: the file's own when known already.
+bool TFolderWalk::IsUnlisted(const std::string& Path, dev_t FolderDevice, std::optional<TFileId> Id) const
+{
+    const auto OnFolderDevice = [FolderDevice](const TFileId& Unlisted) { return Unlisted.Device == FolderDevice; };
+    // Only a file on the device of an unlisted one needs to be looked at.
+    if (!Id && std::any_of(FRules.Unlisted.begin(), FRules.Unlisted.end(), OnFolderDevice)) {
+        struct stat Status {};
+        if (stat(Path.c_str(), &Status) == 0)
+            Id = TFileId{Status.st_dev, Status.st_ino};
+    }
+    return Id && std::find(FRules.Unlisted.begin(), FRules.Unlisted.end(), *Id) != FRules.Unlisted.end();
 }
 
 void TFolderWalk::AnnounceUpcoming()
@@ -162,19 +209,16 @@ bool TFolderWalk::NextFileAhead(std::string& Path, std::string& Name)
             continue;
         }
         TEntry& Entry = Frame.Listing->Entries[Frame.Next++];
-        if (IsDotOrDotDot(Entry.Name))
-            continue;
-        const TKind Kind = KindOf(Frame.Folder, Entry);
-        if (Kind == TKind::Skipped || Entry.Name == CheckFileName)
-            continue;
-        std::string EntryPath = PathInFolder(Frame.Folder, Entry.Name);
-        if (Kind == TKind::File) {
-            Path = std::move(EntryPath);
+        const TEntryKind Kind = KindOf(Frame.Folder, *Frame.Listing, Entry);
+        if (Kind == TEntryKind::File) {
+            Path = PathInFolder(Frame.Folder, Entry.Name);
             Name = Entry.Name;
             return true;
         }
-        if (EntersFolder(Entry.Name))
+        if (Kind == TEntryKind::Folder) {
+            std::string EntryPath = PathInFolder(Frame.Folder, Entry.Name);
             EnterAhead(EntryPath, ReadListing(EntryPath));
+        }
     }
     return false;
 }
@@ -187,7 +231,7 @@ void TFolderWalk::EnterAhead(const std::string& Folder, TListingPtr Listing)
 }
 
 void ForEachWalkedFile(const std::string& Folder, const std::function<void(const std::string& Path)>& OnFile,
-                       const std::function<bool()>& KeepGoing)
+                       const std::function<bool()>& KeepGoing, const TWalkRules& Rules)
 {
-    TFileLister(OnFile, KeepGoing).Walk(Folder);
+    TFileLister(OnFile, KeepGoing, Rules).Walk(Folder);
 }

@@ -7,51 +7,46 @@
 #include "WindowLines.h"
 
 #include <string_view>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
 
-// A record ends at a line break, and a reader takes '\' for a folder separator; md5sum's
-// lines escape both.
-bool ListCanHold(TListFormat Format, std::string_view Name)
-{
-    return Format != TListFormat::Checkfile || Name.find_first_of("\r\n\\") == std::string_view::npos;
-}
-
 class TScan final : public TFolderWalk {
 public:
-    TScan(TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher, TListFormat Format)
-        : FNodes(Nodes), FView(View), FHasher(Hasher), FFormat(Format)
+    TScan(TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher, const TWalkRules& Rules)
+        : TFolderWalk(Rules), FNodes(Nodes), FView(View), FHasher(Hasher)
     {
     }
 
+    // Empty unless a result came back for another file than the walk was at.
+    const std::string& Misfiled() const { return FMisfiled; }
+
 private:
-    bool OnFolder(const std::string& Path, std::string_view Name) override
+    bool OnFolder(const std::string& Path, std::string_view) override
     {
         FView.Report(TFolderEntered{Path});
-        if (EntersFolder(Name))
-            return true;
-        FView.Report(TLeftOut{Path, TLeftOutReason::NameNotCarriable});
-        return false;
+        return true;
     }
 
     void OnFile(const std::string& Path, std::string_view Name) override
     {
         FView.Report(TFileListed{Path, std::string(Name)});
-        if (!ListCanHold(FFormat, Name)) {
-            FView.Report(TLeftOut{Path, TLeftOutReason::NameNotCarriable});
+        // With nothing announced ahead (one job), the file is asked for now.
+        if (FHasher.Outstanding() == 0)
+            FHasher.Request(Path);
+        THashedFile Result = FHasher.Collect();
+        // Hashing cut short by an abort gives no result; the abort shows after the entry.
+        if (Result.Code != HashErrNone && FView.AbortRequested())
+            return;
+        // The look ahead announced another file than the walk met: the digest is not this file's.
+        if (Result.Path != Path) {
+            FMisfiled = MisfiledResultText(Path, Result.Path);
             return;
         }
-        if (FReached == FRequested)
-            Request(Path);
-        std::string Sum;
-        const int32_t Code = FHasher.Collect(FReached++, Sum);
-        // Hashing cut short by an abort gives no result; the abort shows after the entry.
-        if (Code != HashErrNone && FView.AbortRequested())
-            return;
-        FView.Report(TFileHashed{Path, Code, Sum});
-        if (Code == HashErrNone)
-            FNodes.push_back({Path, std::move(Sum)});
+        FView.Report(TFileHashed{Path, Result.Code, Result.Digest});
+        if (Result.Code == HashErrNone)
+            FNodes.push_back({Path, std::move(Result.Digest)});
     }
 
     void OnUnreadableFolder(const std::string& Path, int ErrorNumber) override
@@ -59,8 +54,23 @@ private:
         FView.Report(TLeftOut{Path, TLeftOutReason::FolderUnreadable, ErrorNumber});
     }
 
+    void OnLeftOut(const std::string& Path, std::string_view Name, TEntryKind Kind, int ErrorNumber) override
+    {
+        if (Kind == TEntryKind::UnholdableFolder)
+            FView.Report(TFolderEntered{Path});
+        else
+            FView.Report(TFileListed{Path, std::string(Name)});
+        const TLeftOutReason Why =
+            Kind == TEntryKind::BrokenLink ? TLeftOutReason::BrokenLink : TLeftOutReason::NameNotCarriable;
+        FView.Report(TLeftOut{Path, Why, ErrorNumber});
+    }
+
     bool AfterEntry(const std::string& Folder) override
     {
+        if (!FMisfiled.empty()) {
+            FNodes.clear();
+            return false;
+        }
         FView.Report(TProgress{TStage::Walking, FNodes.size(), Folder});
         FView.ProcessEvents();
         if (!FView.AbortRequested())
@@ -72,39 +82,46 @@ private:
 
     bool WantsUpcoming() override { return FHasher.WantsMore(); }
 
-    bool EntersFolder(std::string_view Name) override { return ListCanHold(FFormat, Name); }
-
-    void OnUpcomingFile(const std::string& Path, std::string_view Name) override
-    {
-        if (ListCanHold(FFormat, Name))
-            Request(Path);
-    }
-
-    void Request(const std::string& Path)
-    {
-        FHasher.Request(Path);
-        ++FRequested;
-    }
+    void OnUpcomingFile(const std::string& Path, std::string_view) override { FHasher.Request(Path); }
 
     TMD5NodeArray& FNodes;
     TOperationView& FView;
     TFileHasher& FHasher;
-    const TListFormat FFormat;
-    // Files requested from the hasher, and files reached by the walk: the walk reaches
-    // files in the order it announced them, so a file's ticket is its count reached.
-    TFileHasher::TTicket FRequested = 0;
-    TFileHasher::TTicket FReached = 0;
+    std::string FMisfiled;
 };
 
 } // namespace
 
-void ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher,
-                TListFormat Format)
+TWalkRules MakeWalkRules(const std::string& Folder, const TListTarget& List)
 {
-    TScan(Nodes, View, Hasher, Format).Walk(Folder);
+    TWalkRules Rules{.ListFormat = List.Format, .Unlisted = {}};
+    const std::string Path = List.Path.empty() ? CheckfilePathIn(Folder) : List.Path;
+    struct stat Status {};
+    if (!List.Stream && stat(Path.c_str(), &Status) == 0)
+        Rules.Unlisted.push_back({Status.st_dev, Status.st_ino});
+    return Rules;
+}
+
+std::string ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher,
+                       const TWalkRules& Rules)
+{
+    TScan Scan(Nodes, View, Hasher, Rules);
+    Scan.Walk(Folder);
+    return Scan.Misfiled();
 }
 
 TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings& Settings, TOperationView& View)
+{
+    TFileHasher Hasher(Settings.Jobs, [&View, &Hasher] {
+        View.Report(TBytesHashed{Hasher.BytesHashed()});
+        View.ProcessEvents();
+        return !View.AbortRequested();
+    });
+    return MakeCheckfile(ChosenFolder, Settings, View, Hasher);
+}
+
+TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings& Settings, TOperationView& View,
+                           TFileHasher& Hasher)
 {
     TMakeOutcome Outcome{TMakeResult::Written, "", NormalisedFolder(ChosenFolder), ""};
     TListTarget Target = Settings.List;
@@ -113,12 +130,12 @@ TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings&
     Outcome.CheckfilePath = Target.Path;
     TMD5NodeArray Nodes;
     if (!Outcome.Folder.empty()) {
-        TFileHasher Hasher(Settings.Jobs, [&View, &Hasher] {
-            View.Report(TBytesHashed{Hasher.BytesHashed()});
-            View.ProcessEvents();
-            return !View.AbortRequested();
-        });
-        ScanFolder(Outcome.Folder, Nodes, View, Hasher, Target.Format);
+        const std::string Misfiled =
+            ScanFolder(Outcome.Folder, Nodes, View, Hasher, MakeWalkRules(Outcome.Folder, Target));
+        if (!Misfiled.empty()) {
+            View.Report(TProgress{TStage::Idle, 0, ""});
+            return {TMakeResult::InternalError, Misfiled, Outcome.Folder, Outcome.CheckfilePath};
+        }
     }
     View.Report(TProgress{TStage::Idle, 0, ""});
     if (View.AbortRequested())

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CheckfileFormat.h"
+#include "FolderWalk.h"
 #include "OperationView.h"
 
 #include <ctime>
@@ -12,19 +13,27 @@ class TFileHasher;
 
 inline constexpr char NoFilesText[] = "No files to work with!";
 
-// Walks Folder (normalised, see ChosenFolder.h) by the rules of TFolderWalk, reporting
-// folders and files to the view and appending every file hashed successfully to Nodes.
-// An abort asked for through the view empties Nodes.
-// Names that Format cannot hold are left out (TLeftOut).
-void ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher,
-                TListFormat Format = TListFormat::Checkfile);
+// What the walk for List (of normalised Folder) leaves out: names its format cannot
+// hold, and the list itself when it is a file that exists already.
+TWalkRules MakeWalkRules(const std::string& Folder, const TListTarget& List);
 
-enum class TMakeResult { Aborted, NoFiles, Written, WriteFailed };
+// Walks Folder (normalised, see ChosenFolder.h) by the rules of TFolderWalk and Rules,
+// reporting folders and files to the view and appending every file hashed successfully
+// to Nodes. What Rules leave out, and links that lead nowhere, are reported (TLeftOut).
+// An abort asked for through the view empties Nodes. A result the hasher hands back for
+// another file than the one at hand stops the walk and empties Nodes: the returned text
+// then says so (empty otherwise).
+std::string ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher,
+                       const TWalkRules& Rules = {.ListFormat = TListFormat::Checkfile, .Unlisted = {}});
+
+// InternalError: a result came back for another file than the one it was taken for; no
+// list is written.
+enum class TMakeResult { Aborted, NoFiles, Written, WriteFailed, InternalError };
 
 struct TMakeOutcome {
     TMakeResult Result;
     // NoFiles: NoFilesText for the message box. Written: the completion line, to add once
-    // the controls are back. WriteFailed: the error box text. Aborted: empty.
+    // the controls are back. WriteFailed, InternalError: the error box text. Aborted: empty.
     std::string Text;
     // The chosen folder as walked, and the checkfile written or meant to be written there.
     std::string Folder;
@@ -44,3 +53,6 @@ struct TMakeSettings {
 // Walks the chosen folder and writes its checkfile there, or the list Settings name. The caller clears its lines
 // and its abort flag before, and puts its controls and idle status back after.
 TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings& Settings, TOperationView& View);
+// The same with Hasher, made by the caller, in place of one with Settings.Jobs.
+TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings& Settings, TOperationView& View,
+                           TFileHasher& Hasher);

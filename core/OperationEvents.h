@@ -31,9 +31,12 @@ enum class TLeftOutReason {
     NameNotCarriable,
     // The folder's listing could not be read; ErrorNumber says why.
     FolderUnreadable,
+    // A link that leads nowhere, or round in a loop; ErrorNumber says why.
+    BrokenLink,
 };
 
-// Make: an entry whose files cannot be in the checkfile.
+// Make: an entry whose files cannot be in the checkfile; a file's (a link's) follows
+// its TFileListed.
 struct TLeftOut {
     std::string Path;
     TLeftOutReason Why = TLeftOutReason::NameNotCarriable;
@@ -78,11 +81,13 @@ struct TCheckSummary {
     // does not list, and folders there whose listing could not be read.
     std::optional<uint64_t> Unlisted;
     uint64_t UnreadableFolders = 0;
+    // The paths the check was limited to that select no record, as given.
+    std::vector<std::string> Unmatched{};
 
     bool AllMatched() const
     {
         return Tested > 0 && Unreadable == 0 && Mismatched == 0 && UnreadableLines == 0 && Unlisted.value_or(0) == 0
-               && UnreadableFolders == 0;
+               && UnreadableFolders == 0 && Unmatched.empty();
     }
 };
 

@@ -97,6 +97,8 @@ void RenderWindowLines(const TOperationEvent& Event, TLineSink& Sink, TNameStyle
             } else if constexpr (std::is_same_v<TEvent, TLeftOut>) {
                 if (E.Why == TLeftOutReason::NameNotCarriable)
                     Sink.AddLine("Left out: a checkfile cannot hold a name with a line break or a backslash");
+                else if (E.Why == TLeftOutReason::BrokenLink)
+                    Sink.AddLine("Left out: a link that cannot be followed: " + SystemErrorText(E.ErrorNumber));
                 else
                     Sink.AddLine("Could not open folder: " + SystemErrorText(E.ErrorNumber));
             } else if constexpr (std::is_same_v<TEvent, TCheckStarted>)

@@ -3,12 +3,16 @@
 #include "Vloom.h"
 
 #include "CheckfileFormat.h"
+#include "FileErrorText.h"
+#include "TerminalText.h"
 #include "TestFiles.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +164,102 @@ INSTANTIATE_TEST_SUITE_P(
                     TSelectionCase{"NamePrefixIsNoFolder", {"su"}, {}},
                     TSelectionCase{"Nothing", {"none"}, {}}),
     [](const testing::TestParamInfo<TSelectionCase>& Info) { return Info.param.Name; });
+
+// A path that selects no record is named on standard error (an object with --json) and
+// fails the check, however well the other records match.
+TEST_F(VloomListsTest, APathThatSelectsNoRecordIsNamedAndFails)
+{
+    const std::string List = Root.Make("data/list.md5", std::string(SumOfA) + "  a\n" + SumOfB + "  sub/b\n");
+    const std::string Odd = "no\x1bhere";
+
+    const TRun Quiet = RunVloomWith({"check", "-q", List, "sub", "nothere", Odd});
+    EXPECT_EQ(Quiet.Err, "vloom: nothere: no file in the list lies there\nvloom: " + TerminalSafe(Odd)
+                             + ": no file in the list lies there\n");
+    EXPECT_FALSE(Has(Quiet.Out, "EVERY FILE APPEARS OK!")) << Quiet.Out;
+    EXPECT_TRUE(Has(Quiet.Out, "1 files tested.")) << Quiet.Out;
+    EXPECT_EQ(Quiet.Status, 1);
+
+    const TRun Json = RunVloomWith({"check", "--json", List, "nothere"});
+    EXPECT_TRUE(Has(Json.Out, "{\"path\":\"nothere\",\"result\":\"unmatched\",\"error\":\"no file in the list lies there\"}\n"))
+        << Json.Out;
+    EXPECT_EQ(Json.Err, "");
+    EXPECT_EQ(Json.Status, 1);
+
+    EXPECT_EQ(RunVloomWith({"check", "--status", List, "sub", "nothere"}).Status, 1);
+    EXPECT_EQ(RunVloomWith({"check", "--status", List, "sub"}).Status, 0);
+}
+
+// An audit limited to paths looks for new files only below them; a folder named as the
+// checkfile is searched like any other.
+TEST_F(VloomListsTest, AuditWithPathsLooksOnlyBelowThem)
+{
+    const std::string List = Root.Make("data/list.md5", std::string(SumOfA) + "  a\n" + SumOfB + "  sub/b\n" + SumOfC
+                                                            + "  sub/c\n" + SumOfA + "  subx/a\n");
+    Root.Make("data/sub/new", "n");
+    Root.Make(std::string("data/sub/") + CheckFileName + "/inside", "n");
+    Root.Make("data/subx/new", "n");
+    Root.Make("data/photos/2025", "n");
+
+    const TRun Audit = RunVloomWith({"check", "-q", "--audit", List, "sub"});
+    std::vector<std::string> New;
+    std::istringstream Lines(Audit.Out);
+    for (std::string Line; std::getline(Lines, Line);)
+        if (Line.starts_with("NEW: "))
+            New.push_back(Line.substr(5));
+    std::sort(New.begin(), New.end());
+    EXPECT_EQ(New, (std::vector<std::string>{Data("sub/") + CheckFileName + "/inside", Data("sub/new")})) << Audit.Out;
+    EXPECT_TRUE(Has(Audit.Out, "2 files are not listed in the checkfile.")) << Audit.Out;
+    EXPECT_EQ(Audit.Status, 1);
+
+    EXPECT_FALSE(Has(RunVloomWith({"check", "-q", "--audit", List, "sub/b"}).Out, "NEW: "));
+}
+
+// The list is no new file to its own audit, under whatever name the walk meets it.
+TEST_F(VloomListsTest, AuditLeavesOutTheListUnderAnyName)
+{
+    const std::string List = Root.Make("data/list.md5", std::string(SumOfA) + "  a\n" + SumOfB + "  sub/b\n" + SumOfC
+                                                            + "  sub/c\n" + SumOfA + "  subx/a\n");
+    std::filesystem::create_symlink("../list.md5", Data("sub/linked.md5"));
+    ASSERT_EQ(link(List.c_str(), Data("subx/hard.md5").c_str()), 0);
+
+    const TRun Audit = RunVloomWith({"check", "-q", "--audit", List});
+    EXPECT_FALSE(Has(Audit.Out, "NEW: ")) << Audit.Out;
+    EXPECT_EQ(Audit.Status, 0) << Audit.Out;
+}
+
+// A list written inside the folder it describes is not listed by the next make, so a
+// check of it keeps passing.
+TEST_F(VloomListsTest, AListInsideItsFolderIsNotListedAgain)
+{
+    const std::string List = Data("list.md5");
+    for (int Run = 0; Run < 2; ++Run) {
+        const TRun Made = RunVloomWith({"make", "-q", "-o", List, Data()});
+        EXPECT_EQ(Made.Status, 0) << Made.Out << Made.Err;
+    }
+    EXPECT_FALSE(Has(ReadBytes(List), "list.md5"));
+    const TRun Checked = RunVloomWith({"check", "-q", List});
+    EXPECT_EQ(Checked.Status, 0) << Checked.Out;
+}
+
+// A link that leads nowhere or to itself is left out and says so, in text and in JSON.
+TEST_F(VloomListsTest, LinksThatCannotBeFollowedAreLeftOut)
+{
+    std::filesystem::create_symlink("missing", Data("sub/dangling"));
+    std::filesystem::create_symlink("self", Data("sub/self"));
+    const std::string Line = "Left out: a link that cannot be followed: ";
+
+    const TRun Quiet = RunVloomWith({"make", "-q", "-o", Root.Path("made.md5"), Data("sub")});
+    EXPECT_TRUE(Has(Quiet.Out, "File: dangling\n" + Line + SystemErrorText(ENOENT) + "\n")) << Quiet.Out;
+    EXPECT_TRUE(Has(Quiet.Out, "File: self\n" + Line + SystemErrorText(ELOOP) + "\n")) << Quiet.Out;
+    EXPECT_EQ(Quiet.Status, 1);
+
+    const TRun Json = RunVloomWith({"make", "--json", "-o", Root.Path("made.md5"), Data("sub")});
+    EXPECT_TRUE(Has(Json.Out, "{\"path\":\"" + Data("sub/dangling") + "\",\"error\":\"" + Line
+                                  + SystemErrorText(ENOENT) + "\"}\n"))
+        << Json.Out;
+    EXPECT_TRUE(Has(Json.Out, "\"left_out\":2,")) << Json.Out;
+    EXPECT_EQ(Json.Status, 1);
+}
 
 TEST_F(VloomListsTest, StatusPrintsNothing)
 {

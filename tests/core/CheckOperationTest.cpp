@@ -1,5 +1,6 @@
 #include "CheckOperation.h"
 
+#include "FileHasher.h"
 #include "MakeOperation.h"
 #include "CoreTestSupport.h"
 #include "HeldLock.h"
@@ -163,6 +164,95 @@ TEST_F(CheckOperationTest, NeverOpensPathsOutsideTheCheckfilesFolder)
                                                     "OK: " + In("inside/a..b.txt"), "Operation complete.", "",
                                                     "1 files tested.", "4" + Unreadable}));
     EXPECT_EQ(Outcome.Unreadable, 4);
+}
+
+// The files counted ahead for progress are those the check opens: selected, and not
+// leading out of the base folder.
+TEST_F(CheckOperationTest, FilesCountedAheadAreTheFilesTheCheckOpens)
+{
+    Root.Make("outside.txt", "a");
+    Root.Make("inside/a.txt", "a");
+    Root.Make("inside/sub/b.txt", "b");
+    const std::string Checkfile = WriteChecklist({SumOfA + std::string("|..\\outside.txt"), SumOfA + std::string("|a.txt"),
+                                                  SumOfB + "|sub\\b.txt", SumOfB + "|sub\\..\\..\\outside.txt"},
+                                                 In("inside"));
+    struct TCase {
+        std::vector<std::string> Selected;
+        std::vector<std::string> Opened;
+    };
+    for (const TCase& Case : {TCase{{}, {"inside/a.txt", "inside/sub/b.txt"}}, TCase{{"sub"}, {"inside/sub/b.txt"}}}) {
+        TCheckSettings Settings;
+        Settings.Selected = Case.Selected;
+        std::vector<std::string> Counted;
+        ForEachCheckedFile(Checkfile, Settings, [&](const std::string& Path) { Counted.push_back(Path); },
+                           [] { return true; });
+        std::vector<std::string> Opened;
+        TRecordingView Checking;
+        CheckFiles(Checkfile, Checking, Settings);
+        for (const std::string& Line : Checking.Lines)
+            if (Line.starts_with("OK: "))
+                Opened.push_back(Line.substr(4));
+        std::vector<std::string> Expected;
+        for (const std::string& Relative : Case.Opened)
+            Expected.push_back(In(Relative));
+        EXPECT_EQ(Counted, Expected);
+        EXPECT_EQ(Opened, Expected);
+    }
+}
+
+// A path that selects no record is named in the summary and rules out "all OK", as
+// given, among paths that do select records.
+TEST_F(CheckOperationTest, APathThatSelectsNoRecordIsNamedAndFailsTheCheck)
+{
+    Root.Make("docs/a.txt", "a");
+    const std::string Checkfile = WriteChecklist({SumOfA + std::string("|docs\\a.txt")});
+    TCheckSettings Settings;
+    Settings.Selected = {"docs", "nothere", In("docs/a.txt"), "do"};
+    TCheckSummary Summary;
+    class TSummaryView final : public TOperationView {
+    public:
+        explicit TSummaryView(TCheckSummary& Summary) : FSummary(Summary) {}
+        void Report(const TOperationEvent& Event) override
+        {
+            if (const auto* Found = std::get_if<TCheckSummary>(&Event))
+                FSummary = *Found;
+        }
+        void ProcessEvents() override {}
+        bool AbortRequested() override { return false; }
+
+    private:
+        TCheckSummary& FSummary;
+    } Viewed(Summary);
+
+    const TCheckOutcome Outcome = CheckFiles(Checkfile, Viewed, Settings);
+
+    EXPECT_EQ(Outcome.Tested, 1);
+    EXPECT_EQ(Outcome.Unmatched, (std::vector<std::string>{"nothere", "do"}));
+    EXPECT_EQ(Summary.Unmatched, Outcome.Unmatched);
+    EXPECT_FALSE(Summary.AllMatched());
+}
+
+// A result handed back for another file than the record at hand is never reported as
+// that file's: the check stops with an internal error.
+TEST_F(CheckOperationTest, AResultForAnotherFileStopsTheCheck)
+{
+    Root.Make("a.txt", "a");
+    const std::string Checkfile = WriteChecklist({SumOfA + std::string("|a.txt")});
+    TTempFolder Elsewhere;
+    const std::string Stray = Elsewhere.Make("stray", "a");
+    for (const unsigned Jobs : {1u, 4u}) {
+        SCOPED_TRACE("jobs " + std::to_string(Jobs));
+        TFileHasher Hasher(Jobs, [] { return true; });
+        Hasher.Request(Stray);
+        TRecordingView Checking;
+
+        const TCheckOutcome Outcome = CheckFiles(Checkfile, Checking, TCheckSettings{}, Hasher);
+
+        EXPECT_EQ(Outcome.Result, TCheckResult::InternalError);
+        EXPECT_EQ(Outcome.ErrorText,
+                  "Internal error: the result for \"" + Stray + "\" came back for \"" + In("a.txt") + "\"");
+        EXPECT_EQ(Checking.Lines, std::vector<std::string>{"Testing MD5 sums in " + Checkfile});
+    }
 }
 
 TEST_F(CheckOperationTest, AbortStopsWithOneLineAndNoSummary)

@@ -156,13 +156,15 @@ TEST_F(FolderWalkTest, KeepGoingStopsTheListingWithinOneEntry)
 // Announces files up to Lead ahead of the walk, and records what it announces and meets.
 class TLookingAheadWalk final : public TFolderWalk {
 public:
-    explicit TLookingAheadWalk(std::size_t Lead) : FLead(Lead) {}
+    explicit TLookingAheadWalk(std::size_t Lead) : TFolderWalk({.ListFormat = TListFormat::Checkfile}), FLead(Lead)
+    {
+    }
     std::vector<std::string> Announced;
     std::vector<std::string> Met;
     std::function<void(const std::string& Path)> OnFirstAnnounced;
 
 private:
-    bool OnFolder(const std::string&, std::string_view Name) override { return EntersFolder(Name); }
+    bool OnFolder(const std::string&, std::string_view) override { return true; }
     void OnFile(const std::string& Path, std::string_view) override
     {
         EXPECT_GT(Announced.size(), Met.size()) << Path << " met before it was announced";
@@ -177,24 +179,25 @@ private:
         if (Announced.size() == 1 && OnFirstAnnounced)
             OnFirstAnnounced(Path);
     }
-    bool EntersFolder(std::string_view Name) override { return Name != "kept out"; }
 
     const std::size_t FLead;
 };
 
-// Across folders, links met twice and loops, the files announced ahead are the files the
-// walk then meets, in the same order, even when a folder listed ahead changes before the
-// walk gets there.
+// Across folders, links met twice, loops, links that lead nowhere and names the list
+// cannot hold, the files announced ahead are the files the walk then meets, in the same
+// order, even when a folder listed ahead changes before the walk gets there.
 TEST_F(FolderWalkTest, FilesAnnouncedAheadAreTheFilesMet)
 {
-    for (const char* File : {"a/1", "a/b/2", "a/b/c/3", "a/.hidden/4", "a/VLOOM-sums.MD5", "e/5", "kept out/6", "z"})
+    for (const char* File : {"a/1", "a/b/2", "a/b/c/3", "a/.hidden/4", "a/VLOOM-sums.MD5", "e/5", "kept\\out/6", "z",
+                             "f/VLOOM-sums.MD5/7"})
         Root.Make(File, "x");
     Root.MakeFolder("empty/emptier");
     std::filesystem::create_directory_symlink("../a/b", Root.Path() + "/e/link to b");
     std::filesystem::create_directory_symlink("..", Root.Path() + "/a/b/c/up");
+    std::filesystem::create_symlink("nowhere", Root.Path() + "/e/dangling");
     std::vector<std::string> Plain = WalkedFiles(Root.Path());
-    std::erase(Plain, Root.Path() + "/kept out/6");
-    ASSERT_EQ(Plain.size(), 5u);
+    std::erase(Plain, Root.Path() + "/kept\\out/6");
+    ASSERT_EQ(Plain.size(), 6u);
     for (const std::size_t Lead : {std::size_t{1}, std::size_t{2}, std::size_t{100}}) {
         SCOPED_TRACE("lead " + std::to_string(Lead));
         TLookingAheadWalk Walk(Lead);

@@ -156,9 +156,8 @@ TEST_P(AbortDuringLongFile, StopsHashingOneFile)
         Asked = true;
         return false;
     });
-    const TFileHasher::TTicket Ticket = Hasher.Request(Root.Path() + "/long");
-    std::string Digest;
-    EXPECT_NE(Hasher.Collect(Ticket, Digest), HashErrNone);
+    Hasher.Request(Root.Path() + "/long");
+    EXPECT_NE(Hasher.Collect().Code, HashErrNone);
     EXPECT_TRUE(Asked);
 }
 
@@ -204,25 +203,32 @@ TEST(BytesHashedTest, MoveInsideALongFileBeforeItsResult)
     EXPECT_GE(BeforeResult.size(), 2u) << "no progress inside the file before its result";
 }
 
-class TicketOrder : public testing::TestWithParam<unsigned> {};
+class ResultOrder : public testing::TestWithParam<unsigned> {};
 
-TEST_P(TicketOrder, ResultsFollowTheRequestsAndABrokenOrderStopsTheProgram)
+// Each result comes back with the path it was requested for, in request order; with
+// nothing outstanding a collect gives no file's result.
+TEST_P(ResultOrder, ResultsCarryTheirPathsInRequestOrder)
 {
-    // The workers run while the death test forks.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     TTempFolder Root;
     TFileHasher Hasher(GetParam(), [] { return true; });
-    const TFileHasher::TTicket First = Hasher.Request(Root.Make("a", "a"));
-    const TFileHasher::TTicket Second = Hasher.Request(Root.Make("abc", "abc"));
-    std::string Digest;
-    EXPECT_DEATH(Hasher.Collect(Second, Digest), "out of request order");
-    ASSERT_EQ(Hasher.Collect(First, Digest), HashErrNone);
-    EXPECT_EQ(Digest, SumOfA);
-    ASSERT_EQ(Hasher.Collect(Second, Digest), HashErrNone);
-    EXPECT_EQ(Digest, SumOfAbc);
+    const std::string First = Root.Make("a", "a");
+    const std::string Second = Root.Make("abc", "abc");
+    Hasher.Request(First);
+    Hasher.Request(Second);
+    EXPECT_EQ(Hasher.Outstanding(), 2u);
+    const std::vector<std::pair<std::string, std::string>> Expected{{First, SumOfA}, {Second, SumOfAbc}};
+    for (const auto& [Path, Sum] : Expected) {
+        const THashedFile Result = Hasher.Collect();
+        EXPECT_EQ(Result.Path, Path);
+        EXPECT_EQ(Result.Code, HashErrNone);
+        EXPECT_EQ(Result.Digest, Sum);
+    }
+    const THashedFile None = Hasher.Collect();
+    EXPECT_EQ(None.Path, "");
+    EXPECT_NE(None.Code, HashErrNone);
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, TicketOrder, testing::Values(1u, 2u));
+INSTANTIATE_TEST_SUITE_P(Jobs, ResultOrder, testing::Values(1u, 2u));
 
 // Workers hold many files open at once; however many jobs are asked for under a tight
 // limit on open files, no file may be refused for want of a descriptor.
@@ -241,9 +247,10 @@ TEST(DescriptorLimit, ManyJobsUnderATightLimitHashEveryFile)
             for (const std::string& Path : Paths)
                 Hasher.Request(Path);
             int Refused = 0;
-            std::string Digest;
-            for (TFileHasher::TTicket Ticket = 0; Ticket < Paths.size(); ++Ticket)
-                Refused += Hasher.Collect(Ticket, Digest) != HashErrNone || Digest != SumOfAbc;
+            for (const std::string& Path : Paths) {
+                const THashedFile Result = Hasher.Collect();
+                Refused += Result.Code != HashErrNone || Result.Digest != SumOfAbc || Result.Path != Path;
+            }
             WriteOutput(std::to_string(Refused));
             return 0;
         });

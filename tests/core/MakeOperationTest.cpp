@@ -1,10 +1,14 @@
 #include "MakeOperation.h"
 
 #include "CoreTestSupport.h"
+#include "CryptoAPI.h"
+#include "FileErrorText.h"
+#include "FileHasher.h"
 #include "HeldLock.h"
 #include "TestFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -95,18 +99,25 @@ TEST_F(MakeOperationTest, LeavesOutHiddenAndSpecialEntriesAndFollowsLinksWithout
     ASSERT_EQ(mkfifo((R + "/fifo").c_str(), 0600), 0);
     std::filesystem::create_symlink("f.txt", R + "/link.txt");
     std::filesystem::create_symlink("missing", R + "/dangling");
+    std::filesystem::create_symlink("self", R + "/self");
     std::filesystem::create_directory_symlink(".", R + "/loop");
     std::filesystem::create_directory_symlink("..", R + "/sub/up");
 
     TMakeOutcome Outcome = Make();
 
+    const std::string BrokenLink = "Left out: a link that cannot be followed: ";
     TWalkExpectation Sub = InListingOrder(R + "/sub", {{"g.txt", {{"File: g.txt"}, {SumOfAbc + std::string("|sub\\g.txt")}}},
                                                        {"up", {{"Folder: " + R + "/sub/up"}, {}}}});
     Sub.Lines.insert(Sub.Lines.begin(), "Folder: " + R + "/sub");
     ExpectWritten(Outcome, InListingOrder(R, {{"f.txt", {{"File: f.txt"}, {SumOfA + std::string("|f.txt")}}},
                                               {"link.txt", {{"File: link.txt"}, {SumOfA + std::string("|link.txt")}}},
+                                              {"dangling", {{"File: dangling", BrokenLink + SystemErrorText(ENOENT)}, {}}},
+                                              {"self", {{"File: self", BrokenLink + SystemErrorText(ELOOP)}, {}}},
                                               {"loop", {{"Folder: " + R + "/loop"}, {}}},
                                               {"sub", Sub}}));
+    const auto LeftOut = std::count_if(View.Lines.begin(), View.Lines.end(),
+                                       [&](const std::string& Line) { return Line.starts_with(BrokenLink); });
+    EXPECT_EQ(LeftOut, 2);
 }
 
 TEST_F(MakeOperationTest, RecordsAFolderReachedByManyPathsOnceUnderTheFirst)
@@ -136,6 +147,98 @@ TEST_F(MakeOperationTest, ListsNoEarlierCheckfileButOneInOtherLetterCase)
     Root.Make("sub/vloom-sums.md5", "a");
 
     ExpectWritten(Make(), {{"Folder: " + R + "/sub", "File: vloom-sums.md5"}, {SumOfA + std::string("|sub\\vloom-sums.md5")}});
+}
+
+// Only a file of the checkfile's name is a checkfile: a folder of that name is walked.
+TEST_F(MakeOperationTest, WalksAFolderNamedAsTheCheckfile)
+{
+    const std::string R = Root.Path();
+    Root.Make(std::string("nest/sub/") + CheckFileName + "/data.txt", "a");
+
+    const std::string Inner = R + "/nest/sub/" + CheckFileName;
+    ExpectWritten(Make(), {{"Folder: " + R + "/nest", "Folder: " + R + "/nest/sub", "Folder: " + Inner, "File: data.txt"},
+                           {SumOfA + std::string("|nest\\sub\\") + CheckFileName + "\\data.txt"}});
+}
+
+// A list written inside the walked folder is left out of the next list, under any name
+// that leads to it.
+TEST_F(MakeOperationTest, LeavesTheListItWritesOutOfTheNextOne)
+{
+    const std::string R = Root.Path();
+    Root.Make("a.txt", "a");
+    Settings.List = {R + "/list.md5", TListFormat::Md5sum, nullptr};
+    ASSERT_EQ(Make().Result, TMakeResult::Written);
+    const std::string First = ReadBytes(R + "/list.md5");
+    EXPECT_EQ(First, SumOfA + std::string("  a.txt\n"));
+    std::filesystem::create_symlink("list.md5", R + "/linked.md5");
+    ASSERT_EQ(link((R + "/list.md5").c_str(), (R + "/hard.md5").c_str()), 0);
+
+    TRecordingView Again;
+    ASSERT_EQ(MakeCheckfile(R, Settings, Again).Result, TMakeResult::Written);
+    EXPECT_EQ(ReadBytes(R + "/list.md5"), First);
+    EXPECT_EQ(Again.Lines, std::vector<std::string>{"File: a.txt"});
+}
+
+// The files counted ahead for progress are the files the make hashes, by the same rules.
+TEST_F(MakeOperationTest, FilesCountedAheadAreTheFilesTheMakeHashes)
+{
+    const std::string R = Root.Path();
+    Root.Make("a.txt", "a");
+    Root.Make("back\\slash", "x");
+    Root.Make("bad\rfolder/inside.txt", "x");
+    Root.Make(std::string("sub/") + CheckFileName + "/b.txt", "b");
+    Root.Make(".hidden", "x");
+    std::filesystem::create_symlink("missing", R + "/dangling");
+    WriteBytes(R + "/list.md5", "an earlier list\n");
+    Settings.List = {R + "/list.md5", TListFormat::Checkfile, nullptr};
+
+    std::vector<std::string> Counted;
+    ForEachWalkedFile(R, [&](const std::string& Path) { Counted.push_back(Path); }, {},
+                      MakeWalkRules(R, Settings.List));
+    class THashedFiles final : public TOperationView {
+    public:
+        std::vector<std::string> Paths;
+        void Report(const TOperationEvent& Event) override
+        {
+            if (const auto* File = std::get_if<TFileHashed>(&Event))
+                Paths.push_back(File->Path);
+        }
+        void ProcessEvents() override {}
+        bool AbortRequested() override { return false; }
+    } Hashed;
+    ASSERT_EQ(MakeCheckfile(R, Settings, Hashed).Result, TMakeResult::Written);
+
+    EXPECT_EQ(Counted, Hashed.Paths);
+    std::vector<std::string> Sorted = Counted;
+    std::sort(Sorted.begin(), Sorted.end());
+    EXPECT_EQ(Sorted, (std::vector<std::string>{R + "/a.txt", R + "/sub/" + CheckFileName + "/b.txt"}));
+}
+
+// A result handed back for another file than the walk is at is never recorded and no
+// checkfile is written: here a file requested before the walk begins stands for a look
+// ahead that went astray.
+TEST_F(MakeOperationTest, AResultForAnotherFileStopsTheMakeUnwritten)
+{
+    const std::string R = Root.Path();
+    Root.Make("a.txt", "a");
+    Root.Make("b.txt", "abc");
+    TTempFolder Elsewhere;
+    const std::string Stray = Elsewhere.Make("stray", "abc");
+    const std::string First = R + "/" + ListingOrder(R).front();
+    for (const unsigned Jobs : {1u, 4u}) {
+        SCOPED_TRACE("jobs " + std::to_string(Jobs));
+        TFileHasher Hasher(Jobs, [] { return true; });
+        Hasher.Request(Stray);
+        TRecordingView Making;
+
+        const TMakeOutcome Outcome = MakeCheckfile(R, Settings, Making, Hasher);
+
+        EXPECT_EQ(Outcome.Result, TMakeResult::InternalError);
+        EXPECT_EQ(Outcome.Text, "Internal error: the result for \"" + Stray + "\" came back for \"" + First + "\"");
+        EXPECT_FALSE(std::filesystem::exists(CheckfilePath()));
+        // The walk stopped at the first file, with no result shown for it.
+        EXPECT_EQ(Making.Lines, std::vector<std::string>{"File: " + First.substr(R.size() + 1)});
+    }
 }
 
 TEST_F(MakeOperationTest, ReportsAFileUnderAnotherProcesssLockAndLeavesItOut)
@@ -235,7 +338,9 @@ TEST_F(MakeOperationTest, FailedWriteReportsTheSystemErrorAndLeavesTheFolderAsIt
 
     EXPECT_EQ(Outcome.Result, TMakeResult::WriteFailed);
     EXPECT_EQ(Outcome.Text, "Cannot create file \"" + CheckfilePath() + "\". Is a directory.");
-    EXPECT_EQ(View.Lines, std::vector<std::string>{"File: a.txt"});
+    EXPECT_EQ(View.Lines, InListingOrder(Root.Path(), {{"a.txt", {{"File: a.txt"}, {}}},
+                                                       {CheckFileName, {{"Folder: " + CheckfilePath(), "File: kept"}, {}}}})
+                              .Lines);
     EXPECT_EQ(View.Statuses.back(), "Generating check file...");
     std::vector<std::string> Names = ListingOrder(Root.Path());
     std::sort(Names.begin(), Names.end());
