@@ -85,6 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         TListCase{"Md5sumUpperCase", std::string(SumOfAUpper) + "  a\n", 0, {"EVERY FILE APPEARS OK!"}},
         TListCase{"Bsd", "MD5 (a) = " + std::string(SumOfAUpper) + "\nMD5 (sub/c) = " + SumOfC + "\n", 0,
                   {"2 files tested.", "EVERY FILE APPEARS OK!"}},
+        TListCase{"Openssl", "MD5(a)= " + std::string(SumOfAUpper) + "\nMD5(sub/c)= " + SumOfC + "\n", 0,
+                  {"2 files tested.", "EVERY FILE APPEARS OK!"}},
+        // The first record sets the format: a BSD line in openssl's list is no record.
+        TListCase{"OpensslThenBsd", "MD5(a)= " + std::string(SumOfA) + "\nMD5 (sub/c) = " + SumOfC + "\n", 1,
+                  {"1 files tested.", "1 lines of the checkfile could not be read as records."}},
         TListCase{"Checkfile", "; header\r\n" + std::string(SumOfA) + "|a\r\n" + SumOfB + "|sub\\b\r\n", 0,
                   {"2 files tested."}},
         // A checkfile compares its sums as text.
