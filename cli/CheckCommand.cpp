@@ -1,12 +1,14 @@
 #include "CheckCommand.h"
 
 #include "CheckOperation.h"
+#include "ChosenFolder.h"
 #include "ConsoleView.h"
 #include "ExitStatus.h"
 #include "JsonResults.h"
 #include "ListedFiles.h"
 #include "TerminalText.h"
 
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -132,6 +134,11 @@ private:
 int RunCheck(const TInvocation& Invocation, TConsole& Console)
 {
     const std::string& ListName = Invocation.Operands.front();
+    // Every record would name the same cause: say it once.
+    if (const int Error = Invocation.Base.empty() ? 0 : FolderError(Invocation.Base)) {
+        Console.Err << "vloom: " << TerminalSafe(Invocation.Base) << ": " << std::strerror(Error) << '\n';
+        return ExitTrouble;
+    }
     TCheckSettings Settings;
     Settings.Jobs = Invocation.Jobs;
     Settings.Base = Invocation.Base;

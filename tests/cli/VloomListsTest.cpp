@@ -127,6 +127,27 @@ TEST_F(VloomListsTest, BaseAndStandardInputPlaceTheListElsewhere)
     EXPECT_EQ(RunVloomWith({"check", "--audit", "-"}, List).Status, 2);
 }
 
+// A base that is no folder fails every record alike: one line says why, and nothing is tested.
+TEST_F(VloomListsTest, BaseThatIsNoFolderIsOneError)
+{
+    const std::string List = std::string(SumOfA) + "  a\n" + SumOfB + "  sub/b\n";
+    const std::string Kept = Root.Make("kept.md5", List);
+    const std::string Missing = Root.Path("gone");
+    const std::string Escaped = Root.Path("\x1b[2J");
+    for (const auto& [Arguments, Err] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"check", "--base", Missing, Kept}, Missing + ": No such file or directory"},
+             {{"check", "--audit", "--base", Missing, Kept}, Missing + ": No such file or directory"},
+             {{"check", "--json", "-b", Missing, "-"}, Missing + ": No such file or directory"},
+             {{"check", "--base", Escaped, Kept}, Root.Path("\\x1b[2J") + ": No such file or directory"},
+             {{"check", "--base", Kept, Kept}, Kept + ": Not a directory"},
+             {{"check", "--base", Data("a/"), Kept}, Data("a/") + ": Not a directory"}}) {
+        const TRun Checked = RunVloomWith(Arguments, List);
+        EXPECT_EQ(Checked.Err, "vloom: " + Err + "\n") << Arguments[2];
+        EXPECT_EQ(Checked.Out, "") << Arguments[2];
+        EXPECT_EQ(Checked.Status, 2) << Arguments[2];
+    }
+}
+
 struct TSelectionCase {
     const char* Name;
     std::vector<std::string> Paths; // "@" stands for the data folder

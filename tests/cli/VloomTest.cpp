@@ -315,6 +315,10 @@ INSTANTIATE_TEST_SUITE_P(
         TTroubleCase{"MissingCheckfile",
                      {"check", "@/nowhere.md5"},
                      "vloom: Cannot open file \"@/nowhere.md5\". No such file or directory.\n"},
+        TTroubleCase{"MissingBase",
+                     {"check", "--base", "@/nowhere", "@/a-file"},
+                     "vloom: @/nowhere: No such file or directory\n"},
+        TTroubleCase{"FileForBase", {"check", "-b", "@/a-file", "@/a-file"}, "vloom: @/a-file: Not a directory\n"},
         TTroubleCase{"FolderForCheckfile", {"check", "@/empty"}, "vloom: Cannot open file \"@/empty\". Is a directory.\n"},
         TTroubleCase{"UnknownCommand", {"verify", "@"}, "vloom: unknown command 'verify'\nTry 'vloom --help' for more information.\n"}),
     [](const testing::TestParamInfo<TTroubleCase>& Info) { return Info.param.Name; });
