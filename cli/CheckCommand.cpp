@@ -4,10 +4,12 @@
 #include "ChosenFolder.h"
 #include "ConsoleView.h"
 #include "ExitStatus.h"
+#include "FileErrorText.h"
 #include "JsonResults.h"
 #include "ListedFiles.h"
 #include "TerminalText.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -147,7 +149,7 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
     Settings.IgnoreMissing = Invocation.IgnoreMissing;
     if (ListName == StandardInputName) {
         if (!Console.In) {
-            Console.Err << "vloom: no standard input to read the list from\n";
+            Console.Err << "vloom: " << CannotOpenFileText(ListName, SystemErrorText(EBADF)) << '\n';
             return ExitTrouble;
         }
         Settings.Input = Console.In;

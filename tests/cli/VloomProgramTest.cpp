@@ -55,6 +55,21 @@ TEST(VloomProgramTest, ExitStatusTellsTheOutcome)
     EXPECT_EQ(RunProgram({"--help"}).Status, 0);
 }
 
+// "vloom check - <&-": the cause is the closed descriptor, named before anything is shown.
+TEST(VloomProgramTest, ClosedStandardInputIsNamedAsSuch)
+{
+    TChildProcess Program([] {
+        close(STDIN_FILENO);
+        return ExecProgram(VLOOM_PROGRAM, {"check", "-"});
+    });
+    const std::string Out = Program.ReadOutput();
+    const std::string Err = Program.ReadErrors();
+
+    EXPECT_EQ(Err, "vloom: Cannot open file \"-\". Bad file descriptor.\n");
+    EXPECT_EQ(Out, "");
+    EXPECT_EQ(Program.Wait(), 2);
+}
+
 // A folder the audit cannot list could hide new files: it is named, and the audit fails.
 TEST(VloomProgramTest, AuditReportsAFolderItCannotList)
 {
