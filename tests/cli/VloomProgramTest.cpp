@@ -80,11 +80,12 @@ TEST(VloomProgramTest, AuditReportsAFolderItCannotList)
     ASSERT_EQ(chmod(Root.Path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(Shut.c_str(), 0), 0);
 
-    // Root reads any folder: the audit then runs as nobody.
+    // Root reads any folder: the audit then runs as nobody, from a copy nobody can reach.
+    const TReachableProgram Vloom(VLOOM_PROGRAM);
     TChildProcess Program([&] {
         if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             return 99;
-        return ExecProgram(VLOOM_PROGRAM, {"check", "--audit", Root.Path() + "/" + CheckFileName});
+        return ExecProgram(Vloom.Path().c_str(), {"check", "--audit", Root.Path() + "/" + CheckFileName});
     });
     const std::string Out = Program.ReadOutput();
     const int Status = Program.Wait();
