@@ -1,6 +1,7 @@
 #include "Arguments.h"
 
 #include "CryptoAPI.h"
+#include "TerminalText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -83,6 +84,14 @@ constexpr TOption Options[] = {
     {'t', "--type", true, ForHash, TOptionKey::Type},
 };
 
+// A word from the command line as a usage error quotes it, safe for the terminal.
+std::string Quoted(std::string_view Word)
+{
+    std::string Text(1, '\'');
+    Text.append(TerminalSafe(Word)).append(1, '\'');
+    return Text;
+}
+
 bool SameLetters(std::string_view Text, std::string_view Name)
 {
     return std::equal(Text.begin(), Text.end(), Name.begin(), Name.end(),
@@ -141,14 +150,14 @@ private:
         const std::string Name = Argument.substr(0, Equals);
         const TOption* Option = Find([&](const TOption& Each) { return Each.Long == Name; });
         if (!Option) {
-            Error = "unknown option '" + Name + "'";
+            Error = "unknown option " + Quoted(Name);
             return false;
         }
         std::optional<std::string> Value;
         if (Equals != std::string::npos)
             Value = Argument.substr(Equals + 1);
         if (Value && !Option->TakesValue) {
-            Error = "option '" + Name + "' takes no value";
+            Error = "option " + Quoted(Name) + " takes no value";
             return false;
         }
         return Take(*Option, Name, Value, Error);
@@ -160,7 +169,7 @@ private:
             const std::string Name = {'-', Argument[Index]};
             const TOption* Option = Find([&](const TOption& Each) { return Each.Short == Argument[Index]; });
             if (!Option) {
-                Error = "unknown option '" + Name + "'";
+                Error = "unknown option " + Quoted(Name);
                 return false;
             }
             std::optional<std::string> Value;
@@ -189,7 +198,7 @@ private:
     {
         if (Option.TakesValue && !Value) {
             if (Next + 1 >= Args.size()) {
-                Error = "option '" + Name + "' needs a value";
+                Error = "option " + Quoted(Name) + " needs a value";
                 return false;
             }
             Value = Args[++Next];
@@ -230,7 +239,7 @@ private:
             return true;
         case TOptionKey::Jobs:
             if (!ParseJobs(Value, Invocation.Jobs)) {
-                Error = "invalid number of jobs '" + Value + "' (give 1 to " + std::to_string(MaxJobs) + ")";
+                Error = "invalid number of jobs " + Quoted(Value) + " (give 1 to " + std::to_string(MaxJobs) + ")";
                 return false;
             }
             Invocation.JobsGiven = true;
@@ -240,19 +249,19 @@ private:
                 Invocation.HashType = Type->Type;
                 return true;
             }
-            Error = "unknown hash type '" + Value + "' (give md2, md4, md5 or adler32)";
+            Error = "unknown hash type " + Quoted(Value) + " (give md2, md4, md5 or adler32)";
             return false;
         case TOptionKey::Format:
             if (const TFormatName* Format = FindName(FormatNames, Value)) {
                 Invocation.Format = Format->Format;
                 return true;
             }
-            Error = "unknown format '" + Value + "' (give vloom or md5sum)";
+            Error = "unknown format " + Quoted(Value) + " (give vloom or md5sum)";
             return false;
         case TOptionKey::Output:
         case TOptionKey::Base:
             if (Value.empty()) {
-                Error = "option '" + Name + "' needs a value";
+                Error = "option " + Quoted(Name) + " needs a value";
                 return false;
             }
             (Key == TOptionKey::Output ? Invocation.Output : Invocation.Base) = Value;
@@ -291,7 +300,7 @@ bool CheckOperands(TInvocation& Invocation, std::string& Error)
     case TCommand::Help:
     case TCommand::Version:
         if (Count != 0)
-            Error = "unexpected argument '" + Operands.front() + "'";
+            Error = "unexpected argument " + Quoted(Operands.front());
         return Count == 0;
     }
     return false;
@@ -325,7 +334,7 @@ bool ParseArguments(const std::vector<std::string>& Arguments, unsigned DefaultJ
     const auto* Found = std::find_if(std::begin(CommandNames), std::end(CommandNames),
                                      [&](const TCommandName& Entry) { return Entry.Name == Arguments.front(); });
     if (Found == std::end(CommandNames)) {
-        Error = "unknown command '" + Arguments.front() + "'";
+        Error = "unknown command " + Quoted(Arguments.front());
         return false;
     }
     Invocation.Command = Found->Command;
@@ -351,11 +360,12 @@ std::string HelpText()
            "  make    writes FOLDER/VLOOM-sums.MD5 with the MD5 sum of every file below FOLDER\n"
            "          (hidden entries and checkfiles named VLOOM-sums.MD5 are left out)\n"
            "  check   hashes every file CHECKFILE lists and compares; CHECKFILE is a checkfile,\n"
-           "          md5sum's output or BSD-style 'MD5 (path) = sum' lines, told apart by\n"
-           "          their content; listed paths are relative to CHECKFILE's folder; '-'\n"
-           "          reads the list from standard input; with PATHs (relative to the base\n"
-           "          folder, or absolute), only the records that are a PATH or lie below\n"
-           "          one are tested\n"
+           "          md5sum's output, BSD-style 'MD5 (path) = sum' lines or openssl's\n"
+           "          'MD5(path)= sum' lines, told apart by their content; listed paths\n"
+           "          are relative to CHECKFILE's folder; '-' reads the list from\n"
+           "          standard input; with PATHs (relative to the base folder, or\n"
+           "          absolute), only the records that are a PATH or lie below one are\n"
+           "          tested\n"
            "  hash    prints each FILE's digest, two spaces and its name, as md5sum does\n"
            "          (names holding a backslash or a line break are escaped as md5sum\n"
            "          escapes them); '-' hashes standard input\n"

@@ -1,12 +1,16 @@
 #include "CheckCommand.h"
 
 #include "CheckOperation.h"
+#include "ChosenFolder.h"
 #include "ConsoleView.h"
 #include "ExitStatus.h"
+#include "FileErrorText.h"
 #include "JsonResults.h"
 #include "ListedFiles.h"
 #include "TerminalText.h"
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -145,6 +149,11 @@ private:
 int RunCheck(const TInvocation& Invocation, TConsole& Console)
 {
     const std::string& ListName = Invocation.Operands.front();
+    // Every record would name the same cause: say it once.
+    if (const int Error = Invocation.Base.empty() ? 0 : FolderError(Invocation.Base)) {
+        Console.Err << "vloom: " << TerminalSafe(Invocation.Base) << ": " << std::strerror(Error) << '\n';
+        return ExitTrouble;
+    }
     TCheckSettings Settings;
     Settings.Jobs = Invocation.Jobs;
     Settings.Base = Invocation.Base;
@@ -153,7 +162,7 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
     Settings.IgnoreMissing = Invocation.IgnoreMissing;
     if (ListName == StandardInputName) {
         if (!Console.In) {
-            Console.Err << "vloom: no standard input to read the list from\n";
+            Console.Err << "vloom: " << CannotOpenFileText(ListName, SystemErrorText(EBADF)) << '\n';
             return ExitTrouble;
         }
         Settings.Input = Console.In;

@@ -10,7 +10,7 @@
 struct TConsole {
     std::ostream& Out; // results
     std::ostream& Err; // diagnostics
-    // Standard input, which "-" names; null where there is none to read.
+    // Standard input, which "-" names; null where it is closed.
     std::istream* In = nullptr;
     // The progress line goes here; null unless standard error is a terminal.
     std::ostream* Progress = nullptr;

@@ -1,37 +1,10 @@
 #include "JsonText.h"
 
+#include "Utf8Text.h"
+
 #include <cstdio>
 
 namespace {
-
-// The length of the valid UTF-8 sequence at the start of Bytes, or 0.
-std::size_t SequenceLength(std::string_view Bytes)
-{
-    const auto Byte = [&](std::size_t At) { return static_cast<unsigned char>(Bytes[At]); };
-    const unsigned char Lead = Byte(0);
-    if (Lead < 0x80)
-        return 1;
-    std::size_t Length = 0;
-    unsigned char Low = 0x80; // the range of the second byte, narrower after some leads
-    unsigned char High = 0xbf;
-    if (Lead >= 0xc2 && Lead <= 0xdf)
-        Length = 2;
-    else if (Lead >= 0xe0 && Lead <= 0xef) {
-        Length = 3;
-        Low = Lead == 0xe0 ? 0xa0 : 0x80; // no overlong forms
-        High = Lead == 0xed ? 0x9f : 0xbf; // no surrogates
-    } else if (Lead >= 0xf0 && Lead <= 0xf4) {
-        Length = 4;
-        Low = Lead == 0xf0 ? 0x90 : 0x80;
-        High = Lead == 0xf4 ? 0x8f : 0xbf; // nothing above U+10FFFF
-    }
-    if (Length == 0 || Bytes.size() < Length || Byte(1) < Low || Byte(1) > High)
-        return 0;
-    for (std::size_t At = 2; At < Length; ++At)
-        if (Byte(At) < 0x80 || Byte(At) > 0xbf)
-            return 0;
-    return Length;
-}
 
 void AppendEscape(std::string& Text, const char* Format, unsigned Value)
 {
@@ -46,8 +19,9 @@ std::string JsonString(std::string_view Bytes)
 {
     std::string Text = "\"";
     while (!Bytes.empty()) {
-        const std::size_t Length = SequenceLength(Bytes);
+        const std::size_t Length = Utf8SequenceLength(Bytes);
         const auto Lead = static_cast<unsigned char>(Bytes[0]);
+        const char32_t CodePoint = Length == 0 ? 0 : Utf8CodePoint(Bytes.substr(0, Length));
         if (Length == 0)
             AppendEscape(Text, "\\udc%02x", Lead);
         else if (Lead == '"' || Lead == '\\')
@@ -60,8 +34,8 @@ std::string JsonString(std::string_view Bytes)
             Text += "\\t";
         else if (Lead < 0x20 || Lead == 0x7f)
             AppendEscape(Text, "\\u%04x", Lead);
-        else if (Lead == 0xc2 && static_cast<unsigned char>(Bytes[1]) < 0xa0) // C1 controls, U+0080 to U+009F
-            AppendEscape(Text, "\\u%04x", static_cast<unsigned char>(Bytes[1]));
+        else if ((CodePoint >= 0x80 && CodePoint <= 0x9f) || IsBidiControl(CodePoint)) // C1 controls, reordering
+            AppendEscape(Text, "\\u%04x", CodePoint);
         else
             Text.append(Bytes.substr(0, Length));
         Bytes.remove_prefix(Length == 0 ? 1 : Length);

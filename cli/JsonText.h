@@ -6,7 +6,8 @@
 #include <string_view>
 
 // Bytes as a JSON string, quotes included. Valid UTF-8 stands as it is, but for '"',
-// '\' and control characters (C0, DEL and C1), which are escaped. Each byte that is
+// '\', control characters (C0, DEL and C1) and bidirectional controls, which are
+// escaped. Each byte that is
 // not part of valid UTF-8 becomes "\udcXX" for the byte 0xXX (0x80 to 0xff): a lone
 // low surrogate, which valid UTF-8 can never produce, so the bytes come back
 // exactly (Python: .encode("utf-8", "surrogateescape")).

@@ -11,9 +11,7 @@
 #include "VersionInfo.h"
 #include "WindowLines.h"
 
-#include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <type_traits>
 
 namespace {
@@ -210,8 +208,7 @@ int Make(const TInvocation& Invocation, TConsole& Console, TView& View, const st
 int RunMake(const TInvocation& Invocation, TConsole& Console)
 {
     const std::string& Folder = Invocation.Operands.front();
-    struct stat Status {};
-    const int Error = stat(Folder.c_str(), &Status) != 0 ? errno : S_ISDIR(Status.st_mode) ? 0 : ENOTDIR;
+    const int Error = FolderError(Folder);
     if (Error != 0) {
         Console.Err << "vloom: " << TerminalSafe(Folder) << ": " << std::strerror(Error) << '\n';
         return ExitTrouble;

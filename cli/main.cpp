@@ -4,6 +4,7 @@
 #include "Vloom.h"
 
 #include <clocale>
+#include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
 
@@ -14,7 +15,10 @@ int main(int argc, char** argv)
     std::ios::sync_with_stdio(false);
     CatchInterrupts();
     TConsole Console{std::cout, std::cerr};
-    Console.In = &std::cin;
+    // A closed standard input is no input: reading it would fail, or read whatever
+    // file is opened first, on the descriptor it left free.
+    if (fcntl(STDIN_FILENO, F_GETFD) != -1)
+        Console.In = &std::cin;
     if (isatty(STDERR_FILENO)) {
         Console.Progress = &std::cerr;
         Console.OutSharesTerminal = isatty(STDOUT_FILENO);

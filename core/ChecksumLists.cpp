@@ -9,8 +9,14 @@ namespace {
 
 constexpr std::size_t SumLength = 32;
 constexpr char EscapeMark = '\\';
-constexpr std::string_view BsdStart = "MD5 (";
-constexpr std::string_view BsdSumLead = ") = ";
+
+// A line that names the algorithm, then the path, then the sum: "MD5 (a) = <sum>".
+struct TTaggedForm {
+    std::string_view Start;   // before the path
+    std::string_view SumLead; // between the path and the sum
+};
+constexpr TTaggedForm BsdForm{"MD5 (", ") = "};
+constexpr TTaggedForm OpensslForm{"MD5(", ")= "};
 
 bool IsHexDigit(char Letter)
 {
@@ -88,18 +94,19 @@ bool ParseMd5sumLine(std::string_view Line, std::string& Sum, std::string& Relat
     return true;
 }
 
-bool ParseBsdLine(std::string_view Line, std::string& Sum, std::string& RelativePath)
+// The sum is found from the end, so that the path may hold the text around it.
+bool ParseTaggedLine(const TTaggedForm& Form, std::string_view Line, std::string& Sum, std::string& RelativePath)
 {
     const bool Escaped = Line.starts_with(EscapeMark);
     Line.remove_prefix(Escaped ? 1 : 0);
-    const std::size_t Fixed = BsdStart.size() + BsdSumLead.size() + SumLength;
-    if (Line.size() <= Fixed || !Line.starts_with(BsdStart) ||
-        Line.substr(Line.size() - SumLength - BsdSumLead.size(), BsdSumLead.size()) != BsdSumLead)
+    const std::size_t Fixed = Form.Start.size() + Form.SumLead.size() + SumLength;
+    if (Line.size() <= Fixed || !Line.starts_with(Form.Start) ||
+        Line.substr(Line.size() - SumLength - Form.SumLead.size(), Form.SumLead.size()) != Form.SumLead)
         return false;
     std::string HexSum;
     std::string Name;
     if (!TakeHexSum(Line.substr(Line.size() - SumLength), HexSum) ||
-        !TakeName(Line.substr(BsdStart.size(), Line.size() - Fixed), Escaped, Name))
+        !TakeName(Line.substr(Form.Start.size(), Line.size() - Fixed), Escaped, Name))
         return false;
     Sum = std::move(HexSum);
     RelativePath = std::move(Name);
@@ -112,7 +119,7 @@ std::optional<TListFormat> RecognisedFormat(std::string_view Line)
 {
     std::string Sum;
     std::string RelativePath;
-    for (TListFormat Format : {TListFormat::Bsd, TListFormat::Md5sum, TListFormat::Checkfile})
+    for (TListFormat Format : {TListFormat::Bsd, TListFormat::Openssl, TListFormat::Md5sum, TListFormat::Checkfile})
         if (ParseListLine(Format, Line, Sum, RelativePath))
             return Format;
     return std::nullopt;
@@ -126,7 +133,9 @@ bool ParseListLine(TListFormat Format, std::string_view Line, std::string& Sum, 
     case TListFormat::Md5sum:
         return ParseMd5sumLine(Line, Sum, RelativePath);
     case TListFormat::Bsd:
-        return ParseBsdLine(Line, Sum, RelativePath);
+        return ParseTaggedLine(BsdForm, Line, Sum, RelativePath);
+    case TListFormat::Openssl:
+        return ParseTaggedLine(OpensslForm, Line, Sum, RelativePath);
     }
     return false;
 }

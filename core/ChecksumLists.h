@@ -1,5 +1,6 @@
 // The lines of checksum lists, one at a time: this program's checkfile records,
-// md5sum's lines and BSD-style tagged lines; and md5sum's line as written. Pure
+// md5sum's lines, BSD-style tagged lines and the lines of "openssl dgst -md5"; and
+// md5sum's line as written. Pure
 // functions over text; reading and writing files is the caller's.
 #pragma once
 
@@ -11,18 +12,19 @@ enum class TListFormat {
     Checkfile, // "<32 characters>|<path>", '\' between folders
     Md5sum,    // "<32 hex>  <path>" or "<32 hex> *<path>", '/' between folders
     Bsd,       // "MD5 (<path>) = <32 hex>", '/' between folders
+    Openssl,   // "MD5(<path>)= <32 hex>", '/' between folders
 };
 
 // The format in which Line (without its line end) is a record, or none for a line
 // that is a record in no format: blank lines, comments, anything else. The formats
 // that demand hexadecimal sums are tried first, so that a checkfile's loose rule
-// never claims a BSD line whose path holds '|' at the checkfile's separator.
+// never claims a tagged line whose path holds '|' at the checkfile's separator.
 std::optional<TListFormat> RecognisedFormat(std::string_view Line);
 
 // Reads Line (without its line end) as a record of Format; false when it is none.
 // Checkfile: as a checkfile reader does; Sum is the first 32 characters as they stand
 // and RelativePath the rest after '|', at most MaxRelativePathLength characters.
-// Md5sum and Bsd: Sum is the 32 hex digits in lower case, and RelativePath the name,
+// The others: Sum is the 32 hex digits in lower case, and RelativePath the name,
 // where a backslash is part of the name; in a line that begins with '\', "\\", "\n"
 // and "\r" stand for a backslash, a line feed and a carriage return, and any other
 // backslash makes the line no record.

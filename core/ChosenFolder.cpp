@@ -1,5 +1,8 @@
 #include "ChosenFolder.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+
 std::string NormalisedFolder(std::string_view Chosen)
 {
     std::string Folder;
@@ -27,4 +30,12 @@ std::string_view PathBelowFolder(std::string_view Folder, std::string_view Path)
 {
     const std::size_t Start = Folder.size() + (Folder.ends_with('/') ? 0 : 1);
     return Start < Path.size() ? Path.substr(Start) : std::string_view();
+}
+
+int FolderError(const std::string& Path)
+{
+    struct stat Status {};
+    if (stat(Path.c_str(), &Status) != 0)
+        return errno;
+    return S_ISDIR(Status.st_mode) ? 0 : ENOTDIR;
 }

@@ -14,6 +14,10 @@ std::string NormalisedFolder(std::string_view Chosen);
 // give "/a/b", "/" and "b" give "/b".
 std::string PathInFolder(std::string_view Folder, std::string_view Name);
 
+// 0 when Path names a folder (through links), else the error number that keeps it from
+// being walked as one: ENOENT, ENOTDIR for anything else, EACCES, ...
+int FolderError(const std::string& Path);
+
 // What follows Folder (normalised, not empty) and its separator in Path, a path below
 // it: "/a" and "/a/b/c" give "b/c", "/" and "/b" give "b".
 std::string_view PathBelowFolder(std::string_view Folder, std::string_view Path);

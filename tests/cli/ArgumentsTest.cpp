@@ -219,7 +219,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TUsageError{{"make", "-o", "-", "--json", "d"},
                                 "options '--output -' and '--json' would both write to standard output"},
                     TUsageError{{"--version", "x"}, "unexpected argument 'x'"},
-                    TUsageError{{"-V", "x"}, "unexpected argument 'x'"}));
+                    TUsageError{{"-V", "x"}, "unexpected argument 'x'"},
+                    // What a usage error quotes cannot reach the terminal as control codes.
+                    TUsageError{{"make", "-j", "\x1b[2J", "x"}, "invalid number of jobs '\\x1b[2J' (give 1 to 1024)"},
+                    TUsageError{{"\x1b]0;t\x07"}, "unknown command '\\x1b]0;t\\x07'"},
+                    TUsageError{{"check", "--\xe2\x80\xae", "x"}, "unknown option '--\\u{202e}'"},
+                    TUsageError{{"check", "-\x9b", "x"}, "unknown option '-\\x9b'"},
+                    TUsageError{{"hash", "-t", "md\\5", "x"}, "unknown hash type 'md\\\\5' (give md2, md4, md5 or adler32)"},
+                    TUsageError{{"make", "--format", "\r", "d"}, "unknown format '\\x0d' (give vloom or md5sum)"},
+                    TUsageError{{"-V", "\n"}, "unexpected argument '\\x0a'"}));
 
 // Every option the parser accepts, as the help and the manual page must name it.
 constexpr const char* OptionNames[] = {

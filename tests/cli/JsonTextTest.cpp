@@ -31,6 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Valid UTF-8 of two, three and four bytes stands; C1 controls are escaped.
                     TEscaped{"\xc3\xbc \xe2\x82\xac \xf0\x9d\x84\x9e", "\"\xc3\xbc \xe2\x82\xac \xf0\x9d\x84\x9e\""},
                     TEscaped{"\xc2\x80\xc2\x9b\xc2\xa0", "\"\\u0080\\u009b\xc2\xa0\""},
+                    TEscaped{"r\xe2\x80\xaetxt\xd8\x9c\xe2\x81\xa9\xe2\x80\xaf", "\"r\\u202etxt\\u061c\\u2069\xe2\x80\xaf\""},
                     // Each byte outside valid UTF-8 on its own.
                     TEscaped{"\xff\xfe", R"("\udcff\udcfe")"},
                     TEscaped{"a\xc3", R"("a\udcc3")"},
@@ -50,6 +51,7 @@ const std::vector<std::string> Names = {
     std::string("\0 \x01\x1f\x7f\n\r\t\b\f", 11),
     "\xc3\xbc \xe2\x82\xac \xf0\x9d\x84\x9e \xef\xbf\xbf",
     "\xc2\x80\xc2\x9f\xc2\xa0",
+    "r\xe2\x80\xaetxt.exe \xe2\x81\xa6\xe2\x80\x8e",
     "\xff\xfe\x80 \xc3 \xc0\xaf \xe0\x80\x80 \xed\xa0\x80 \xed\xbf\xbf \xf4\x90\x80\x80 \xf5 \xf0\x9f\x98",
     "mixed \xe2\x82\xac\xe2\x82 end\xc3",
 };

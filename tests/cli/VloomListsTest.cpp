@@ -89,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         TListCase{"Md5sumUpperCase", std::string(SumOfAUpper) + "  a\n", 0, {"EVERY FILE APPEARS OK!"}},
         TListCase{"Bsd", "MD5 (a) = " + std::string(SumOfAUpper) + "\nMD5 (sub/c) = " + SumOfC + "\n", 0,
                   {"2 files tested.", "EVERY FILE APPEARS OK!"}},
+        TListCase{"Openssl", "MD5(a)= " + std::string(SumOfAUpper) + "\nMD5(sub/c)= " + SumOfC + "\n", 0,
+                  {"2 files tested.", "EVERY FILE APPEARS OK!"}},
+        // The first record sets the format: a BSD line in openssl's list is no record.
+        TListCase{"OpensslThenBsd", "MD5(a)= " + std::string(SumOfA) + "\nMD5 (sub/c) = " + SumOfC + "\n", 1,
+                  {"1 files tested.", "1 lines of the checkfile could not be read as records."}},
         TListCase{"Checkfile", "; header\r\n" + std::string(SumOfA) + "|a\r\n" + SumOfB + "|sub\\b\r\n", 0,
                   {"2 files tested."}},
         // A checkfile compares its sums as text.
@@ -124,6 +129,27 @@ TEST_F(VloomListsTest, BaseAndStandardInputPlaceTheListElsewhere)
 
     // Audit reads the list a second time, which standard input cannot give.
     EXPECT_EQ(RunVloomWith({"check", "--audit", "-"}, List).Status, 2);
+}
+
+// A base that is no folder fails every record alike: one line says why, and nothing is tested.
+TEST_F(VloomListsTest, BaseThatIsNoFolderIsOneError)
+{
+    const std::string List = std::string(SumOfA) + "  a\n" + SumOfB + "  sub/b\n";
+    const std::string Kept = Root.Make("kept.md5", List);
+    const std::string Missing = Root.Path("gone");
+    const std::string Escaped = Root.Path("\x1b[2J");
+    for (const auto& [Arguments, Err] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"check", "--base", Missing, Kept}, Missing + ": No such file or directory"},
+             {{"check", "--audit", "--base", Missing, Kept}, Missing + ": No such file or directory"},
+             {{"check", "--json", "-b", Missing, "-"}, Missing + ": No such file or directory"},
+             {{"check", "--base", Escaped, Kept}, Root.Path("\\x1b[2J") + ": No such file or directory"},
+             {{"check", "--base", Kept, Kept}, Kept + ": Not a directory"},
+             {{"check", "--base", Data("a/"), Kept}, Data("a/") + ": Not a directory"}}) {
+        const TRun Checked = RunVloomWith(Arguments, List);
+        EXPECT_EQ(Checked.Err, "vloom: " + Err + "\n") << Arguments[2];
+        EXPECT_EQ(Checked.Out, "") << Arguments[2];
+        EXPECT_EQ(Checked.Status, 2) << Arguments[2];
+    }
 }
 
 struct TSelectionCase {

@@ -133,11 +133,10 @@ TEST(VloomPeersTest, ReadOnlyFolderIsDescribedFromOutside)
     const std::string Out = Root.MakeFolder("out");
     ASSERT_EQ(chmod(Root.Path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(Out.c_str(), 0777), 0);
-    const std::vector<std::string> AsNobody{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    const TReachableProgram Program(VLOOM_PROGRAM);
     auto Nobody = [&](const std::vector<std::string>& Arguments) {
-        std::vector<std::string> Command = AsNobody;
-        for (const std::string& Argument : Vloom(Arguments))
-            Command.push_back(Argument);
+        std::vector<std::string> Command{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", Program.Path()};
+        Command.insert(Command.end(), Arguments.begin(), Arguments.end());
         return RunProgram(Command, "/");
     };
 

@@ -83,6 +83,21 @@ TEST(VloomProgramTest, AnUnknownKindOfLanesIsAnError)
     EXPECT_EQ(RunWithLanes("scalar", {"make", "--jobs", "2", Root.Path()}).Status, 0);
 }
 
+// "vloom check - <&-": the cause is the closed descriptor, named before anything is shown.
+TEST(VloomProgramTest, ClosedStandardInputIsNamedAsSuch)
+{
+    TChildProcess Program([] {
+        close(STDIN_FILENO);
+        return ExecProgram(VLOOM_PROGRAM, {"check", "-"});
+    });
+    const std::string Out = Program.ReadOutput();
+    const std::string Err = Program.ReadErrors();
+
+    EXPECT_EQ(Err, "vloom: Cannot open file \"-\". Bad file descriptor.\n");
+    EXPECT_EQ(Out, "");
+    EXPECT_EQ(Program.Wait(), 2);
+}
+
 // A folder the audit cannot list could hide new files: it is named, and the audit fails.
 TEST(VloomProgramTest, AuditReportsAFolderItCannotList)
 {
@@ -93,11 +108,12 @@ TEST(VloomProgramTest, AuditReportsAFolderItCannotList)
     ASSERT_EQ(chmod(Root.Path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(Shut.c_str(), 0), 0);
 
-    // Root reads any folder: the audit then runs as nobody.
+    // Root reads any folder: the audit then runs as nobody, from a copy nobody can reach.
+    const TReachableProgram Vloom(VLOOM_PROGRAM);
     TChildProcess Program([&] {
         if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             return 99;
-        return ExecProgram(VLOOM_PROGRAM, {"check", "--audit", Root.Path() + "/" + CheckFileName});
+        return ExecProgram(Vloom.Path().c_str(), {"check", "--audit", Root.Path() + "/" + CheckFileName});
     });
     const std::string Out = Program.ReadOutput();
     const int Status = Program.Wait();

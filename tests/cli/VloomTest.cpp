@@ -315,6 +315,10 @@ INSTANTIATE_TEST_SUITE_P(
         TTroubleCase{"MissingCheckfile",
                      {"check", "@/nowhere.md5"},
                      "vloom: Cannot open file \"@/nowhere.md5\". No such file or directory.\n"},
+        TTroubleCase{"MissingBase",
+                     {"check", "--base", "@/nowhere", "@/a-file"},
+                     "vloom: @/nowhere: No such file or directory\n"},
+        TTroubleCase{"FileForBase", {"check", "-b", "@/a-file", "@/a-file"}, "vloom: @/a-file: Not a directory\n"},
         TTroubleCase{"FolderForCheckfile", {"check", "@/empty"}, "vloom: Cannot open file \"@/empty\". Is a directory.\n"},
         TTroubleCase{"UnknownCommand", {"verify", "@"}, "vloom: unknown command 'verify'\nTry 'vloom --help' for more information.\n"}),
     [](const testing::TestParamInfo<TTroubleCase>& Info) { return Info.param.Name; });
@@ -402,7 +406,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VloomTest, NamesReachTheTerminalEscaped)
 {
     const std::string Title = "\x1b]0;PWNED\x07\x1b[31m";
-    Root.Make(Title, "a");
+    const std::string Reversed = "r\xe2\x80\xaetxt.exe"; // shown plainly: "rexe.txt"
+    const std::string RawCsi = "\x9b" "2J";                // a C1 control byte, no UTF-8
+    for (const std::string& Name : {Title, Reversed, RawCsi})
+        Root.Make(Name, "a");
     ASSERT_EQ(Run({"make", Root.Path()}).Status, 0);
     WriteBytes(Checkfile(), ReadBytes(Checkfile()) + SumOfA + "|\rOK: fake\r\n");
 
@@ -410,11 +417,17 @@ TEST_F(VloomTest, NamesReachTheTerminalEscaped)
     const TRun Checked = Run({"check", Checkfile()});
 
     for (const TRun* Output : {&Made, &Checked}) {
-        EXPECT_EQ(Output->Out.find_first_of("\x1b\x07\r"), std::string::npos) << Output->Out;
-        EXPECT_NE(Output->Out.find("\\x1b]0;PWNED\\x07\\x1b[31m"), std::string::npos) << Output->Out;
+        EXPECT_EQ(Output->Out.find_first_of("\x1b\x07\r\x9b"), std::string::npos) << Output->Out;
+        EXPECT_EQ(Output->Out.find("\xe2\x80\xae"), std::string::npos) << Output->Out;
+        for (const char* Shown : {"\\x1b]0;PWNED\\x07\\x1b[31m", "r\\u{202e}txt.exe", "\\x9b2J"})
+            EXPECT_NE(Output->Out.find(Shown), std::string::npos) << Shown << "\n" << Output->Out;
     }
-    // The checkfile itself keeps the name byte for byte.
-    EXPECT_NE(ReadBytes(Checkfile()).find("|" + Title + "\r\n"), std::string::npos);
+    // The checkfile and the JSON keep each name byte for byte, in their own escaping.
+    for (const std::string& Name : {Title, Reversed, RawCsi})
+        EXPECT_NE(ReadBytes(Checkfile()).find("|" + Name + "\r\n"), std::string::npos);
+    const std::string Json = Run({"check", "--json", Checkfile()}).Out;
+    for (const char* Escaped : {"\\u001b]0;PWNED\\u0007\\u001b[31m", "r\\u202etxt.exe", "\\udc9b2J"})
+        EXPECT_NE(Json.find(Escaped), std::string::npos) << Escaped << "\n" << Json;
 }
 
 struct THashCase {

@@ -103,6 +103,31 @@ INSTANTIATE_TEST_SUITE_P(
         TListLine{"MD5 (a)= " + S(Sum), std::nullopt, "", ""},
         TListLine{"SHA1 (a) = " + S(Sum), std::nullopt, "", ""}));
 
+// What "openssl dgst -md5" writes.
+INSTANTIATE_TEST_SUITE_P(
+    Openssl, ListLineTest,
+    testing::Values(
+        TListLine{"MD5(a b)= " + S(Sum), TListFormat::Openssl, Sum, "a b"},
+        TListLine{"MD5(dir/x)= " + S(UpperSum), TListFormat::Openssl, Sum, "dir/x"},
+        TListLine{"MD5(x)= y)= " + S(Sum), TListFormat::Openssl, Sum, "x)= y"},
+        TListLine{"MD5()= )= " + S(Sum), TListFormat::Openssl, Sum, ")= "},
+        TListLine{"MD5(x) = y)= " + S(Sum), TListFormat::Openssl, Sum, "x) = y"},
+        TListLine{"MD5( lead )= " + S(Sum), TListFormat::Openssl, Sum, " lead "},
+        TListLine{"MD5(stdin)= " + S(Sum), TListFormat::Openssl, Sum, "stdin"},
+        TListLine{"MD5(back\\slash)= " + S(Sum), TListFormat::Openssl, Sum, "back\\slash"},
+        TListLine{"\\MD5(back\\\\slash\\n)= " + S(Sum), TListFormat::Openssl, Sum, "back\\slash\n"},
+        // '|' where a checkfile has its separator: the stricter format wins.
+        TListLine{"MD5(" + std::string(28, 'p') + "|q)= " + S(Sum), TListFormat::Openssl, Sum,
+                  std::string(28, 'p') + "|q"},
+        TListLine{"\\MD5(a\\b)= " + S(Sum), std::nullopt, "", ""},
+        TListLine{"MD5()= " + S(Sum), std::nullopt, "", ""},
+        TListLine{"MD5(a)= " + S(Sum).substr(1), std::nullopt, "", ""},
+        TListLine{"MD5(a)= " + S(Sum) + " ", std::nullopt, "", ""},
+        TListLine{"MD5(a)=" + S(Sum), std::nullopt, "", ""},
+        TListLine{"MD5(a) = " + S(Sum), std::nullopt, "", ""},
+        TListLine{"(stdin)= " + S(Sum), std::nullopt, "", ""},
+        TListLine{"SHA1(a)= " + S(Sum), std::nullopt, "", ""}));
+
 TEST(ListLineTest, IsNoRecordInAnotherFormat)
 {
     std::string ReadSum = "kept";
@@ -110,6 +135,8 @@ TEST(ListLineTest, IsNoRecordInAnotherFormat)
     EXPECT_FALSE(ParseListLine(TListFormat::Md5sum, S(Sum) + "|a", ReadSum, ReadPath));
     EXPECT_FALSE(ParseListLine(TListFormat::Bsd, S(Sum) + "  a", ReadSum, ReadPath));
     EXPECT_FALSE(ParseListLine(TListFormat::Checkfile, S(Sum) + "  a", ReadSum, ReadPath));
+    EXPECT_FALSE(ParseListLine(TListFormat::Openssl, "MD5 (a) = " + S(Sum), ReadSum, ReadPath));
+    EXPECT_FALSE(ParseListLine(TListFormat::Bsd, "MD5(a)= " + S(Sum), ReadSum, ReadPath));
     // A line that fails late leaves the results alone.
     EXPECT_FALSE(ParseListLine(TListFormat::Md5sum, "\\" + S(Sum) + "  a\\q", ReadSum, ReadPath));
     EXPECT_EQ(ReadSum, "kept");

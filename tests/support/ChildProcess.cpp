@@ -3,8 +3,10 @@
 #include <csignal>
 #include <exception>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +37,19 @@ void CloseOnce(int& Fd)
     if (Fd >= 0)
         close(Fd);
     Fd = -1;
+}
+
+// Whether a user who is neither owner nor in the group may pass through Folder and every
+// folder above it.
+bool OthersMayEnter(const std::filesystem::path& Folder)
+{
+    for (std::filesystem::path Step = Folder;; Step = Step.parent_path()) {
+        struct stat Status {};
+        if (stat(Step.c_str(), &Status) != 0 || (Status.st_mode & S_IXOTH) == 0)
+            return false;
+        if (Step == Step.parent_path())
+            return true;
+    }
 }
 
 } // namespace
@@ -180,4 +195,14 @@ TProgramRun RunProgram(const std::vector<std::string>& Command, const std::strin
     Child.ReadOutputAndErrors(Run.Out, Run.Err);
     Run.Status = Child.Wait();
     return Run;
+}
+
+TReachableProgram::TReachableProgram(const std::string& Program)
+    : FPath(FFolder.Path(std::filesystem::path(Program).filename().string()))
+{
+    std::filesystem::copy_file(Program, FPath);
+    if (chmod(FFolder.Path().c_str(), 0755) != 0 || chmod(FPath.c_str(), 0755) != 0)
+        throw std::runtime_error("cannot open " + FPath + " to other users");
+    if (!OthersMayEnter(FFolder.Path()))
+        throw std::runtime_error("other users cannot reach the temporary folder " + FFolder.Path());
 }

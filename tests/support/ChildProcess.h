@@ -3,6 +3,8 @@
 // process, limits and mounts that must not touch the test itself).
 #pragma once
 
+#include "TestFiles.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -61,3 +63,18 @@ struct TProgramRun {
 // Runs Command to its end in Folder with Input as its standard input. Command[0] is
 // looked up in PATH unless it holds a '/'.
 TProgramRun RunProgram(const std::vector<std::string>& Command, const std::string& Folder, const std::string& Input = "");
+
+// A copy of Program that every user may run, in a folder of its own under the system's
+// temporary folder, for a test that runs it as another user: the build's own folder may
+// lie where only its owner can enter (a checkout under /root). Throws when the
+// temporary folder itself is closed to other users.
+class TReachableProgram {
+public:
+    explicit TReachableProgram(const std::string& Program);
+
+    const std::string& Path() const { return FPath; }
+
+private:
+    TTempFolder FFolder;
+    std::string FPath;
+};
