@@ -1,11 +1,23 @@
 #include "FileAccess.h"
 
+#include "CryptoAPI.h"
+
 #include <cerrno>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool AdmitForHashing(int Descriptor, uint64_t& Size)
+namespace {
+
+TFileStamp StampOf(const struct stat& Status)
+{
+    return {static_cast<uint64_t>(Status.st_size), static_cast<int64_t>(Status.st_mtim.tv_sec),
+            static_cast<int64_t>(Status.st_mtim.tv_nsec)};
+}
+
+} // namespace
+
+bool AdmitForHashing(int Descriptor, TFileStamp& Stamp)
 {
     struct stat Status;
     // Only another holder's exclusive lock refuses the file; a file system without
@@ -13,8 +25,30 @@ bool AdmitForHashing(int Descriptor, uint64_t& Size)
     if (fstat(Descriptor, &Status) != 0 || !S_ISREG(Status.st_mode)
         || (flock(Descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK))
         return false;
-    Size = static_cast<uint64_t>(Status.st_size);
+    Stamp = StampOf(Status);
     return true;
+}
+
+bool UnchangedSince(int Descriptor, const TFileStamp& Stamp)
+{
+    struct stat Status;
+    if (fstat(Descriptor, &Status) != 0)
+        return false;
+    const TFileStamp Now = StampOf(Status);
+    return Now.Size == Stamp.Size && Now.ModifiedSeconds == Stamp.ModifiedSeconds
+        && Now.ModifiedNanoseconds == Stamp.ModifiedNanoseconds;
+}
+
+bool ReachedEnd(uint64_t Got, uint64_t Asked, uint64_t Position, const TFileStamp& Stamp)
+{
+    return Got == 0 || (Got < Asked && Stamp.Size > 0 && Position == Stamp.Size);
+}
+
+int32_t ReadOutcome(int Descriptor, const TFileStamp& Stamp, uint64_t Read)
+{
+    if (Read < Stamp.Size)
+        return HashErrRead;
+    return UnchangedSince(Descriptor, Stamp) ? HashErrNone : HashErrChanged;
 }
 
 TReadOnlyFile::TReadOnlyFile(const std::string& FileName)
@@ -22,7 +56,7 @@ TReadOnlyFile::TReadOnlyFile(const std::string& FileName)
     const int Descriptor = open(FileName.c_str(), HashedFileOpenFlags);
     if (Descriptor < 0)
         return;
-    if (!AdmitForHashing(Descriptor, FSize)) {
+    if (!AdmitForHashing(Descriptor, FStamp)) {
         close(Descriptor);
         return;
     }
