@@ -67,6 +67,26 @@ bool FeedFile(THashContext* Context, TReadOnlyFile& File, uint64_t Start, uint64
     return true;
 }
 
+int32_t HashOpenedFile(int32_t HashType, TReadOnlyFile& File, std::string& Digest, THashProgress Progress,
+                       void* UserData)
+{
+    if (!File.IsOpen())
+        return HashErrOpen;
+    THashContext Context{};
+    const int32_t Code = HashInit(&Context, HashType);
+    if (Code != HashErrNone)
+        return Code;
+    uint64_t Fed = 0;
+    int32_t ReadCode = HashErrRead;
+    if (FeedFile<WholeFileBlockSize>(&Context, File, 0, UINT64_MAX, Progress, UserData, Fed))
+        ReadCode = File.IsStream() ? HashErrNone : ReadOutcome(File.Descriptor(), File.Stamp(), Fed);
+    if (ReadCode != HashErrNone) {
+        ReleaseWorkState(Context);
+        return ReadCode;
+    }
+    return HashFinal(&Context, Digest);
+}
+
 } // namespace
 
 int32_t HashInit(THashContext* Context, int32_t HashType)
@@ -187,21 +207,14 @@ int32_t HashFileWithProgress(int32_t HashType, const std::string& FileName, std:
 {
     // One open serves both the size and the contents, so the size is the full 64-bit one.
     TReadOnlyFile File(FileName);
-    if (!File.IsOpen())
-        return HashErrOpen;
-    THashContext Context{};
-    const int32_t Code = HashInit(&Context, HashType);
-    if (Code != HashErrNone)
-        return Code;
-    uint64_t Fed = 0;
-    const int32_t ReadCode = FeedFile<WholeFileBlockSize>(&Context, File, 0, UINT64_MAX, Progress, UserData, Fed)
-                                 ? ReadOutcome(File.Descriptor(), File.Stamp(), Fed)
-                                 : HashErrRead;
-    if (ReadCode != HashErrNone) {
-        ReleaseWorkState(Context);
-        return ReadCode;
-    }
-    return HashFinal(&Context, Digest);
+    return HashOpenedFile(HashType, File, Digest, Progress, UserData);
+}
+
+int32_t HashFileOrStreamWithProgress(int32_t HashType, const std::string& FileName, std::string& Digest,
+                                     THashProgress Progress, void* UserData)
+{
+    TReadOnlyFile File(FileName, TReadOnlyFile::TAccept::Streams);
+    return HashOpenedFile(HashType, File, Digest, Progress, UserData);
 }
 
 int32_t HashFile(int32_t HashType, const std::string& FileName, std::string& Digest)

@@ -51,12 +51,18 @@ int32_t ReadOutcome(int Descriptor, const TFileStamp& Stamp, uint64_t Read)
     return UnchangedSince(Descriptor, Stamp) ? HashErrNone : HashErrChanged;
 }
 
-TReadOnlyFile::TReadOnlyFile(const std::string& FileName)
+TReadOnlyFile::TReadOnlyFile(const std::string& FileName, TAccept Accept)
 {
-    const int Descriptor = open(FileName.c_str(), HashedFileOpenFlags);
+    const bool Streams = Accept == TAccept::Streams;
+    int Descriptor;
+    do
+        Descriptor = open(FileName.c_str(), Streams ? HashedFileOpenFlags & ~O_NONBLOCK : HashedFileOpenFlags);
+    while (Descriptor < 0 && errno == EINTR);
     if (Descriptor < 0)
         return;
-    if (!AdmitForHashing(Descriptor, FStamp)) {
+    struct stat Status;
+    FStream = Streams && fstat(Descriptor, &Status) == 0 && (S_ISFIFO(Status.st_mode) || S_ISCHR(Status.st_mode));
+    if (!FStream && !AdmitForHashing(Descriptor, FStamp)) {
         close(Descriptor);
         return;
     }

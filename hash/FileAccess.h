@@ -1,7 +1,9 @@
 // Read-only access to a regular file for hashing. Opening never blocks, refuses
 // anything that is not a regular file (directory, FIFO, socket, device) and takes a
 // shared advisory lock, so a file that another process holds under an exclusive
-// lock counts as not openable. The file is closed when the object goes away.
+// lock counts as not openable. Only when streams are asked for are a FIFO and a
+// character device taken too, opened so that reads wait for their bytes. The file is
+// closed when the object goes away.
 #pragma once
 
 #include <fcntl.h>
@@ -41,13 +43,16 @@ int32_t ReadOutcome(int Descriptor, const TFileStamp& Stamp, uint64_t Read);
 
 class TReadOnlyFile {
 public:
-    explicit TReadOnlyFile(const std::string& FileName);
+    enum class TAccept { RegularFiles, Streams };
+    explicit TReadOnlyFile(const std::string& FileName, TAccept Accept = TAccept::RegularFiles);
     ~TReadOnlyFile();
     TReadOnlyFile(const TReadOnlyFile&) = delete;
     TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
 
     // False when the file could not be opened for hashing.
     bool IsOpen() const { return FDescriptor >= 0; }
+    // A FIFO or a device, read to its end with no size known nor changes told.
+    bool IsStream() const { return FStream; }
     // The size when the file was opened.
     uint64_t Size() const { return FStamp.Size; }
     // The size and modification time when the file was opened.
@@ -62,4 +67,5 @@ public:
 private:
     int FDescriptor = -1;
     TFileStamp FStamp;
+    bool FStream = false;
 };
