@@ -214,8 +214,11 @@ bool ReadAndOpenInRing(io_uring& Ring, TLaneRead* Reads, unsigned ReadCount, TLa
             if (Status != -1 && (Status & O_NONBLOCK) != 0
                 && fcntl(Read.Descriptor, F_SETFL, Status & ~O_NONBLOCK) == 0)
                 return Batch.Requeue(QueueRead(Batch, Read, Tag));
-            // Where a plain read would have been retried, it is done plainly.
-            Read.Got = Result == -EINTR || Result == -EAGAIN ? ReadAt(Read) : Result < 0 ? -1 : Result;
+            // Where a plain read would have been retried, it is done plainly; so is one that
+            // found the end, which some file systems (FUSE serving without a cache) put at
+            // the size they claim for reads made asynchronously, whatever the file holds.
+            const bool Plainly = Result == -EINTR || Result == -EAGAIN || Result == 0;
+            Read.Got = Plainly ? ReadAt(Read) : Result < 0 ? -1 : Result;
             return true;
         },
         KeepGoing);
