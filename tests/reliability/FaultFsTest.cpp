@@ -104,6 +104,31 @@ TEST_P(FaultFsTest, FilesThatFailToOpenOrPartWayAreLeftOut)
     EXPECT_EQ(ReadBytes(List()), DigestOf(Pattern(3000)) + "  good\n");
 }
 
+// A file that changes while it is read is neither recorded nor found intact, and the
+// reason is told.
+TEST_P(FaultFsTest, AFileThatChangesWhileReadIsToldAsSuch)
+{
+    TFaultFile Changing{Pattern(100000)};
+    Changing.ChangesWhenRead = true;
+    Fs.AddFile("changing", Changing);
+    Fs.AddFile("steady", {Pattern(100)});
+    MOUNT_OR_SKIP();
+
+    const TProgramRun Made = Make();
+    EXPECT_EQ(Made.Status, 1) << Made.Err;
+    EXPECT_NE(Made.Out.find("File: changing\nFile changed while being read\n"), std::string::npos) << Made.Out;
+    EXPECT_EQ(ReadBytes(List()), DigestOf(Pattern(100)) + "  steady\n");
+
+    WriteBytes(List(), DigestOf(Pattern(100000)) + "  changing\n");
+    const TProgramRun Checked = RunProgram({"env", "LC_ALL=C", VLOOM_PROGRAM, "check", "--jobs",
+                                            std::to_string(GetParam()), "--base", Fs.Root(), List()},
+                                           Local.Path());
+    EXPECT_EQ(Checked.Status, 1) << Checked.Out << Checked.Err;
+    EXPECT_NE(Checked.Out.find("ERROR: File changed while being read (" + Fs.Root() + "/changing)"),
+              std::string::npos)
+        << Checked.Out;
+}
+
 // A listing that fails, at once or after some entries, makes its folder unreadable
 // rather than empty or shorter.
 TEST_P(FaultFsTest, AFolderWhoseListingFailsIsReported)

@@ -45,6 +45,10 @@ struct TFaultFsCalls {
             Status->st_mode = S_IFDIR | 0755;
             return 0;
         }
+        if (Node->File.ChangesWhenRead) {
+            std::lock_guard<std::mutex> Guard(Fs().FLock);
+            Status->st_mtim.tv_nsec = static_cast<long>(Fs().FReadsStarted % 1'000'000'000);
+        }
         Status->st_mode = S_IFREG | 0644;
         Status->st_size = Node->File.ShownSize >= 0 ? Node->File.ShownSize
                                                     : static_cast<off_t>(Node->File.Contents.size());

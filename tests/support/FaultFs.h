@@ -1,7 +1,8 @@
 // A small file system in memory, mounted through FUSE in a fresh folder for as long as
 // the object lives, whose files and folders misbehave on purpose: reads that fail from
 // an offset on, opens that fail, listings that fail at once or after some entries, sizes
-// that say less or more than a file holds, and reads that take their time. Files are
+// that say less or more than a file holds, files that change as they are read, and reads
+// that take their time. Files are
 // served without the kernel's cache, so every read reaches the file system. Mounting
 // needs /dev/fuse and the right to mount (root, as a rule).
 #pragma once
@@ -20,6 +21,7 @@ struct TFaultFile {
     int64_t ShownSize = -1;   // the size the file claims; -1 for its true one
     int64_t FailReadsAt = -1; // a read that would reach this offset fails with EIO
     bool FailOpen = false;    // opening fails with EIO
+    bool ChangesWhenRead = false; // its modification time moves with every read served
 };
 
 struct TFaultFolder {
