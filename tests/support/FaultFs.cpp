@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -178,6 +180,10 @@ bool TFaultFs::Mount(std::string& Why)
         Why = "/dev/fuse is not available: " + std::string(std::strerror(errno));
         return false;
     }
+    // In a mount namespace of the process's own where it may have one, so that a test
+    // that dies before unmounting leaves no mount behind; its children share it.
+    static const bool Private = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    static_cast<void>(Private);
     std::string Template = (std::filesystem::temp_directory_path() / "veriloom-faultfs-XXXXXX").string();
     if (mkdtemp(Template.data()) == nullptr) {
         Why = "no folder to mount on";
