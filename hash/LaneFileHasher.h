@@ -40,7 +40,8 @@ typedef std::function<unsigned(TLaneFile* Files, unsigned Most)> TLaneNextFiles;
 // out.
 typedef std::function<void(std::vector<TLaneResult>& Results)> TLaneFilesDone;
 // Asked between rounds of work (each at most one 32 KiB block per lane, or one batch of
-// reads and opens); false stops at once.
+// reads and opens), and while a batch is awaited (TLaneReader::ReadAndOpen); false stops
+// at once, giving up the reads in flight.
 typedef std::function<bool()> TLaneKeepGoing;
 // The bytes of the files that a round of reads brought in to be hashed.
 typedef std::function<void(uint64_t Bytes)> TLaneBytesRead;
