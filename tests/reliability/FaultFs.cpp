@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <sched.h>
 #include <sys/mount.h>
@@ -118,7 +119,7 @@ TFaultFs::~TFaultFs()
     if (FFuse == nullptr)
         return;
     fuse_exit(FFuse);
-    // Detaches at once even while files are open, which also ends the loop.
+    // Detaches at once; the loop ends once nothing holds the file system open any more.
     fuse_unmount(FFuse);
     FLoop.join();
     fuse_destroy(FFuse);
@@ -182,8 +183,11 @@ bool TFaultFs::Mount(std::string& Why)
     }
     // In a mount namespace of the process's own where it may have one, so that a test
     // that dies before unmounting leaves no mount behind; its children share it.
-    static const bool Private = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    static_cast<void>(Private);
+    static std::once_flag Unshared;
+    std::call_once(Unshared, [] {
+        if (unshare(CLONE_NEWNS) == 0)
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    });
     std::string Template = (std::filesystem::temp_directory_path() / "veriloom-faultfs-XXXXXX").string();
     if (mkdtemp(Template.data()) == nullptr) {
         Why = "no folder to mount on";
