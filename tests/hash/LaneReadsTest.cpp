@@ -150,3 +150,24 @@ TEST(LaneReadsRingTest, StopCancelsReadsInFlight)
     close(Pipe[0]);
     close(Pipe[1]);
 }
+
+// Without a ring, KeepGoing is asked before each operation: once it says stop, the rest
+// of the batch is left undone.
+TEST(LaneReadsPlainTest, StopLeavesTheRestOfTheBatchUndone)
+{
+    TTempFolder Folder;
+    const std::string File = Folder.Make("file", "abc");
+    const int Descriptor = open(File.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(Descriptor, 0);
+    TLaneReader Reader(2, false);
+    uint8_t Bytes[2][3] = {};
+    TLaneRead Reads[] = {{Descriptor, Bytes[0], 3, 0, -2}, {Descriptor, Bytes[1], 3, 0, -2}};
+    TLaneOpen Open{File.c_str(), -2};
+    int Asked = 0;
+    Reader.ReadAndOpen(Reads, 2, &Open, 1, O_RDONLY | O_CLOEXEC, [&Asked] { return ++Asked < 2; });
+    EXPECT_EQ(Reads[0].Got, 3);
+    EXPECT_EQ(Reads[1].Got, -1);
+    EXPECT_EQ(Open.Descriptor, -1);
+    EXPECT_EQ(Asked, 2);
+    close(Descriptor);
+}
