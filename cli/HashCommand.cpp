@@ -3,8 +3,11 @@
 #include "ChecksumLists.h"
 #include "CryptoAPI.h"
 #include "ExitStatus.h"
+#include "FileErrorText.h"
 #include "TerminalText.h"
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -42,6 +45,29 @@ int32_t HashInput(int32_t HashType, TConsole& Console, std::string& Digest)
     return FinalCode;
 }
 
+bool IsFolder(const std::string& FileName)
+{
+    struct stat Status;
+    return stat(FileName.c_str(), &Status) == 0 && S_ISDIR(Status.st_mode);
+}
+
+// Hashes what FileName names, a pipe or a device too: only a folder is refused by name.
+// Text then says why it could not be hashed.
+int32_t HashOperand(const std::string& FileName, int32_t HashType, TConsole& Console, std::string& Digest,
+                    std::string& Text)
+{
+    int32_t Code = HashErrOpen;
+    if (FileName == StandardInputName)
+        Code = HashInput(HashType, Console, Digest);
+    else if (IsFolder(FileName))
+        Text = SystemErrorText(EISDIR);
+    else
+        Code = HashFileOrStreamWithProgress(HashType, FileName, Digest, NotInterrupted, &Console);
+    if (Code != HashErrNone && Text.empty())
+        HashErrorText(Code, Text);
+    return Code;
+}
+
 } // namespace
 
 int RunHash(const TInvocation& Invocation, TConsole& Console)
@@ -49,17 +75,14 @@ int RunHash(const TInvocation& Invocation, TConsole& Console)
     int Status = ExitSuccess;
     for (const std::string& FileName : Invocation.Operands) {
         std::string Digest;
-        const int32_t Code = FileName == StandardInputName
-                                 ? HashInput(Invocation.HashType, Console, Digest)
-                                 : HashFileWithProgress(Invocation.HashType, FileName, Digest, NotInterrupted, &Console);
+        std::string Text;
+        const int32_t Code = HashOperand(FileName, Invocation.HashType, Console, Digest, Text);
         if (Console.CaughtSignal() != 0)
             return ExitInterrupted(Console.CaughtSignal());
         if (Code == HashErrNone) {
             Console.Out << Md5sumLine(Digest, FileName) << '\n';
             continue;
         }
-        std::string Text;
-        HashErrorText(Code, Text);
         Console.Err << "vloom: " << TerminalSafe(FileName) << ": " << Text << '\n';
         Status = ExitFailed;
     }

@@ -78,8 +78,19 @@ TFolderWalk::TListingPtr TFolderWalk::ReadListing(const std::string& Folder)
         return Listing;
     }
     Listing->Id = {Status.st_dev, Status.st_ino};
-    while (const dirent* Entry = readdir(Dir.get()))
+    // readdir answers NULL both at the end and on failure; only errno tells them apart,
+    // and a listing cut short must not pass for a complete one.
+    for (;;) {
+        errno = 0;
+        const dirent* Entry = readdir(Dir.get());
+        if (Entry == nullptr)
+            break;
         Listing->Entries.push_back({Entry->d_name, Entry->d_type});
+    }
+    if (errno != 0) {
+        Listing->Error = errno;
+        Listing->Entries.clear();
+    }
     return Listing;
 }
 

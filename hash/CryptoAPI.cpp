@@ -1,5 +1,6 @@
 #include "CryptoAPI.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 
@@ -26,35 +27,53 @@ void ReleaseWorkState(THashContext& Context)
     Context.WorkState = nullptr;
 }
 
-// Feeds Wanted bytes from the file's current position into the live Context. False
-// when the file ends first, a read fails or Progress asks to stop.
+// Feeds the file into the live Context from Start, its current position, until it ends
+// or Limit bytes went in; Fed counts them. False when a read fails or Progress asks to
+// stop.
 template <size_t BlockSize>
-bool FeedFile(THashContext* Context, TReadOnlyFile& File, uint64_t Wanted, THashProgress Progress,
-              void* UserData)
+bool FeedFile(THashContext* Context, TReadOnlyFile& File, uint64_t Start, uint64_t Limit, THashProgress Progress,
+              void* UserData, uint64_t& Fed)
 {
     uint8_t Buffer[BlockSize];
-    uint64_t Done = 0;
     uint64_t NextReport = ProgressInterval;
-    for (;;) {
-        const int64_t Got = File.Read(Buffer, sizeof Buffer);
+    Fed = 0;
+    while (Fed < Limit) {
+        const auto Asked = static_cast<size_t>(std::min<uint64_t>(BlockSize, Limit - Fed));
+        const int64_t Got = File.Read(Buffer, Asked);
         if (Got < 0)
             return false;
-        if (Got == 0)
-            return Done == Wanted;
         const auto Bytes = static_cast<uint64_t>(Got);
-        // A file that grew since it was measured is hashed over its measured size only.
-        if (Done + Bytes >= Wanted) {
-            HashUpdate(Context, Buffer, static_cast<int32_t>(Wanted - Done));
-            return true;
-        }
         HashUpdate(Context, Buffer, static_cast<int32_t>(Bytes));
-        Done += Bytes;
-        if (Progress != nullptr && Done >= NextReport) {
-            if (!Progress(UserData, Done, Wanted))
+        Fed += Bytes;
+        if (ReachedEnd(Bytes, Asked, Start + Fed, File.Stamp()))
+            return true;
+        if (Progress != nullptr && Fed >= NextReport) {
+            if (!Progress(UserData, Fed, std::max(Fed, File.Size())))
                 return false;
-            NextReport = Done + ProgressInterval;
+            NextReport = Fed + ProgressInterval;
         }
     }
+    return true;
+}
+
+int32_t HashOpenedFile(int32_t HashType, TReadOnlyFile& File, std::string& Digest, THashProgress Progress,
+                       void* UserData)
+{
+    if (!File.IsOpen())
+        return HashErrOpen;
+    THashContext Context{};
+    const int32_t Code = HashInit(&Context, HashType);
+    if (Code != HashErrNone)
+        return Code;
+    uint64_t Fed = 0;
+    int32_t ReadCode = HashErrRead;
+    if (FeedFile<WholeFileBlockSize>(&Context, File, 0, UINT64_MAX, Progress, UserData, Fed))
+        ReadCode = File.IsStream() ? HashErrNone : ReadOutcome(File.Descriptor(), File.Stamp(), Fed);
+    if (ReadCode != HashErrNone) {
+        ReleaseWorkState(Context);
+        return ReadCode;
+    }
+    return HashFinal(&Context, Digest);
 }
 
 } // namespace
@@ -117,7 +136,9 @@ bool HashFilePart(THashContext* Context, const std::string& FileName, int32_t St
     if (!File.IsOpen() || !File.Seek(Start))
         return false;
     const uint32_t Wanted = static_cast<uint32_t>(End) - static_cast<uint32_t>(Start);
-    return FeedFile<PartBlockSize>(Context, File, Wanted, nullptr, nullptr);
+    uint64_t Fed = 0;
+    return FeedFile<PartBlockSize>(Context, File, static_cast<uint64_t>(Start), Wanted, nullptr, nullptr, Fed)
+        && Fed == Wanted;
 }
 
 int32_t HashFileWithProgress(int32_t HashType, const std::string& FileName, std::string& Digest,
@@ -125,17 +146,14 @@ int32_t HashFileWithProgress(int32_t HashType, const std::string& FileName, std:
 {
     // One open serves both the size and the contents, so the size is the full 64-bit one.
     TReadOnlyFile File(FileName);
-    if (!File.IsOpen())
-        return HashErrOpen;
-    THashContext Context{};
-    const int32_t Code = HashInit(&Context, HashType);
-    if (Code != HashErrNone)
-        return Code;
-    if (!FeedFile<WholeFileBlockSize>(&Context, File, File.Size(), Progress, UserData)) {
-        ReleaseWorkState(Context);
-        return HashErrRead;
-    }
-    return HashFinal(&Context, Digest);
+    return HashOpenedFile(HashType, File, Digest, Progress, UserData);
+}
+
+int32_t HashFileOrStreamWithProgress(int32_t HashType, const std::string& FileName, std::string& Digest,
+                                     THashProgress Progress, void* UserData)
+{
+    TReadOnlyFile File(FileName, TReadOnlyFile::TAccept::Streams);
+    return HashOpenedFile(HashType, File, Digest, Progress, UserData);
 }
 
 int32_t HashFile(int32_t HashType, const std::string& FileName, std::string& Digest)
@@ -166,6 +184,9 @@ void HashErrorText(int32_t Code, std::string& Text)
         break;
     case HashErrTestFailed:
         Text = "Hash test failed";
+        break;
+    case HashErrChanged:
+        Text = "File changed while being read";
         break;
     default:
         Text = "Unknown error";

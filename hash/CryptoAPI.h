@@ -20,6 +20,8 @@ inline constexpr int32_t HashErrInvalidContext = 3;
 inline constexpr int32_t HashErrRead = 4;
 inline constexpr int32_t HashErrOpen = 5;
 inline constexpr int32_t HashErrTestFailed = 6;
+// Code 7 stays unassigned, its text "Unknown error" as for any code not listed here.
+inline constexpr int32_t HashErrChanged = 8;
 
 // The running state of one hash, private to the service.
 struct THashWorkState;
@@ -51,7 +53,14 @@ void HashErrorText(int32_t Code, std::string& Text);
 // stops the hashing, which then reports HashErrRead.
 typedef bool (*THashProgress)(void* UserData, uint64_t BytesDone, uint64_t BytesTotal);
 
-// HashFile with a progress callback (none when Progress is null). Both hash files of
-// any size in full.
+// HashFile with a progress callback (none when Progress is null). Both read a file to
+// its end, whatever size it claims and however large: one that ends before the size it
+// had when opened gives HashErrRead, one whose size or modification time changed while
+// it was read HashErrChanged.
 int32_t HashFileWithProgress(int32_t HashType, const std::string& FileName, std::string& Digest,
                              THashProgress Progress, void* UserData);
+// HashFileWithProgress that also reads a FIFO or a character device to its end, for a
+// name given on purpose (a command line's <(...) or /dev/stdin). Opening a FIFO waits
+// for a writer.
+int32_t HashFileOrStreamWithProgress(int32_t HashType, const std::string& FileName, std::string& Digest,
+                                     THashProgress Progress, void* UserData);

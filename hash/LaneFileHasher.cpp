@@ -26,7 +26,7 @@ struct TLane {
     int Descriptor = -1; // open while bytes remain to be read
     bool Busy = false;
     uint64_t Ticket = 0;
-    uint64_t Size = 0;           // the size when opened: what is hashed
+    TFileStamp Stamp;            // the file when opened
     uint64_t Read = 0;           // bytes of it read so far
     uint8_t* Buffer = nullptr;   // LaneBufferSize bytes
     const uint8_t* Next = nullptr; // the next block to compress
@@ -44,31 +44,34 @@ TLaneRead NextRead(TLane& Lane)
     return {Lane.Descriptor, Lane.Buffer + CarryRoom, ReadSize, Lane.Read, -1};
 }
 
-// Takes in the Got bytes the lane's read brought and, once the file's size is reached,
-// pads the message and closes the file. False when the read failed or the file ended short.
-bool Absorb(TLane& Lane, int64_t Got, TLaneReader& Reader)
+// Takes in the Got bytes the lane's read brought and, once the file has ended, pads the
+// message and closes the file. The file's code: HashErrNone while it is read and once it
+// was read whole, another when the read failed or the file ended short or changed.
+int32_t Absorb(TLane& Lane, int64_t Got, TLaneReader& Reader)
 {
-    if (Got < 0 || (Got == 0 && Lane.Read != Lane.Size))
-        return false;
-    // A file that grew since it was opened is hashed over its size then.
-    const uint64_t Bytes = std::min(static_cast<uint64_t>(Got), Lane.Size - Lane.Read);
+    if (Got < 0)
+        return HashErrRead;
+    const auto Bytes = static_cast<uint64_t>(Got);
     Lane.Read += Bytes;
     size_t Have = Lane.Carry + static_cast<size_t>(Bytes);
-    if (Got == 0 || Lane.Read == Lane.Size) {
-        Have += MD5AppendPadding(Lane.Buffer + CarryRoom - Lane.Carry + Have, Lane.Size);
+    if (ReachedEnd(Bytes, ReadSize, Lane.Read, Lane.Stamp)) {
+        const int32_t Code = ReadOutcome(Lane.Descriptor, Lane.Stamp, Lane.Read);
+        if (Code != HashErrNone)
+            return Code;
+        Have += MD5AppendPadding(Lane.Buffer + CarryRoom - Lane.Carry + Have, Lane.Read);
         Reader.Close(Lane.Descriptor);
         Lane.Descriptor = -1;
     }
     Lane.Blocks = Have / 64;
     Lane.Carry = Have % 64;
-    return true;
+    return HashErrNone;
 }
 
 // A file opened and admitted for hashing, waiting for a free lane.
 struct TOpenedFile {
     uint64_t Ticket;
     int Descriptor;
-    uint64_t Size;
+    TFileStamp Stamp;
 };
 
 class TLaneScheduler {
@@ -159,7 +162,7 @@ private:
             const unsigned Opens = PullFiles();
             if (Reads == 0 && Opens == 0)
                 return true;
-            FReader.ReadAndOpen(FReads.data(), Reads, FOpens.data(), Opens, HashedFileOpenFlags);
+            FReader.ReadAndOpen(FReads.data(), Reads, FOpens.data(), Opens, HashedFileOpenFlags, FKeepGoing);
             TakeReads(Reads);
             TakeOpens(Opens);
             if (!FKeepGoing())
@@ -212,8 +215,9 @@ private:
         for (unsigned I = 0; I < Count; ++I) {
             TLane& Lane = FLanes[FReadLanes[I]];
             const uint64_t ReadBefore = Lane.Read;
-            if (!Absorb(Lane, FReads[I].Got, FReader))
-                Finish(Lane, HashErrRead, {});
+            const int32_t Code = Absorb(Lane, FReads[I].Got, FReader);
+            if (Code != HashErrNone)
+                Finish(Lane, Code, {});
             Bytes += Lane.Read - ReadBefore;
         }
         if (FBytesRead && Count > 0)
@@ -225,9 +229,9 @@ private:
     {
         for (unsigned I = 0; I < Count; ++I) {
             const int Descriptor = FOpens[I].Descriptor;
-            uint64_t Size = 0;
-            if (Descriptor >= 0 && AdmitForHashing(Descriptor, Size)) {
-                FOpened.push_back({FPulled[I].Ticket, Descriptor, Size});
+            TFileStamp Stamp;
+            if (Descriptor >= 0 && AdmitForHashing(Descriptor, Stamp)) {
+                FOpened.push_back({FPulled[I].Ticket, Descriptor, Stamp});
                 continue;
             }
             if (Descriptor >= 0)
@@ -241,7 +245,7 @@ private:
         TLane& Lane = FLanes[Index];
         Lane.Busy = true;
         Lane.Ticket = File.Ticket;
-        Lane.Size = File.Size;
+        Lane.Stamp = File.Stamp;
         Lane.Read = 0;
         Lane.Descriptor = File.Descriptor;
         Lane.Next = Lane.Buffer + CarryRoom;

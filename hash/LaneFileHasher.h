@@ -1,8 +1,9 @@
 // MD5 of many files at once, one file per lane of the multi-buffer kernel (MD5Lanes.h).
 // Each file gets the code and digest HashFileWithProgress(HashTypeMD5, ...) gives it:
 // HashErrOpen for what TReadOnlyFile would refuse (missing, folder, FIFO, device, locked),
-// HashErrRead for a failed read or a file that ended before its size, and a file that
-// grew is hashed over the size it had when opened. Files are read in 32 KiB blocks, so
+// HashErrRead for a failed read or a file that ended before its size, HashErrChanged for
+// one that changed while it was read; every file is read to its end, whatever size it
+// claims. Files are read in 32 KiB blocks, so
 // the buffers take LaneFileBufferBytes per lane (about 1 MiB with 32 lanes).
 #pragma once
 
@@ -39,7 +40,8 @@ typedef std::function<unsigned(TLaneFile* Files, unsigned Most)> TLaneNextFiles;
 // out.
 typedef std::function<void(std::vector<TLaneResult>& Results)> TLaneFilesDone;
 // Asked between rounds of work (each at most one 32 KiB block per lane, or one batch of
-// reads and opens); false stops at once.
+// reads and opens), and while a batch is awaited (TLaneReader::ReadAndOpen); false stops
+// at once, giving up the reads in flight.
 typedef std::function<bool()> TLaneKeepGoing;
 // The bytes of the files that a round of reads brought in to be hashed.
 typedef std::function<void(uint64_t Bytes)> TLaneBytesRead;

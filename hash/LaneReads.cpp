@@ -29,27 +29,32 @@ int OpenPlainly(const char* FileName, int Flags)
     return Descriptor;
 }
 
-void ReadEach(TLaneRead* Reads, unsigned Count)
+// One operation after another, until KeepGoing says stop; those left undone fail.
+void ReadAndOpenEach(TLaneRead* Reads, unsigned ReadCount, TLaneOpen* Opens, unsigned OpenCount, int Flags,
+                     const std::function<bool()>& KeepGoing)
 {
-    for (unsigned I = 0; I < Count; ++I)
-        Reads[I].Got = ReadAt(Reads[I]);
-}
-
-void OpenEach(TLaneOpen* Opens, unsigned Count, int Flags)
-{
-    for (unsigned I = 0; I < Count; ++I)
-        Opens[I].Descriptor = OpenPlainly(Opens[I].FileName, Flags);
+    bool Going = true;
+    for (unsigned I = 0; I < ReadCount; ++I) {
+        Going = Going && KeepGoing();
+        Reads[I].Got = Going ? ReadAt(Reads[I]) : -1;
+    }
+    for (unsigned I = 0; I < OpenCount; ++I) {
+        Going = Going && KeepGoing();
+        Opens[I].Descriptor = Going ? OpenPlainly(Opens[I].FileName, Flags) : -1;
+    }
 }
 
 #if VERILOOM_HAVE_LIBURING
-// Completions of closes carry this tag; the others carry their operation's index.
+// Completions of closes and of cancellations carry these tags; the others carry their
+// operation's index.
 constexpr uint64_t CloseTag = UINT64_MAX;
+constexpr uint64_t CancelTag = UINT64_MAX - 1;
 
 // One batch: its operations and the closes waiting for it go into the ring together,
 // then every completion is taken. Each call is false when the ring itself fails.
 class TRingBatch {
 public:
-    explicit TRingBatch(io_uring& Ring) : FRing(Ring) {}
+    TRingBatch(io_uring& Ring, unsigned Operations) : FRing(Ring), FInFlight(Operations, false) {}
 
     // A free entry, tagged once prepared by the caller; a full queue is submitted first.
     io_uring_sqe* Entry()
@@ -78,23 +83,45 @@ public:
         return Descriptors.empty();
     }
 
-    // Submits the batch and hands each completion but a close's to Take(index, result).
-    template <typename TTake> bool Complete(TTake Take)
+    // Tags an operation prepared in Entry with its index, which is then in flight.
+    void Track(io_uring_sqe* Entry, unsigned Index)
+    {
+        io_uring_sqe_set_data64(Entry, Index);
+        FInFlight[Index] = true;
+    }
+
+    // Submits the batch and hands each operation's completion to Take(index, result,
+    // stopping). The wait is a slice at a time: once KeepGoing says stop, what is still
+    // in flight is cancelled, and Take hears the rest with stopping set, once none of them
+    // can write into a buffer any more.
+    template <typename TTake> bool Complete(TTake Take, const std::function<bool()>& KeepGoing)
     {
         if (!Submit())
             return false;
+        bool Stopping = false;
+        __kernel_timespec Slice{0, LaneWaitSliceMilliseconds * 1'000'000LL};
         while (FCompleted < FQueued) {
             io_uring_cqe* Completion = nullptr;
-            const int Code = io_uring_wait_cqe(&FRing, &Completion);
+            const int Code = Stopping ? io_uring_wait_cqe(&FRing, &Completion)
+                                      : io_uring_wait_cqe_timeout(&FRing, &Completion, &Slice);
             if (Code == -EINTR)
                 continue;
+            if (Code == -ETIME) {
+                Stopping = !KeepGoing();
+                if (Stopping && !CancelInFlight())
+                    return false;
+                continue;
+            }
             if (Code != 0)
                 return false;
             const uint64_t Tag = io_uring_cqe_get_data64(Completion);
             const int Result = Completion->res;
             io_uring_cqe_seen(&FRing, Completion);
             ++FCompleted;
-            if (Tag != CloseTag && !Take(static_cast<unsigned>(Tag), Result))
+            if (Tag >= FInFlight.size())
+                continue;
+            FInFlight[Tag] = false;
+            if (!Take(static_cast<unsigned>(Tag), Result, Stopping))
                 return false;
         }
         return true;
@@ -104,6 +131,23 @@ public:
     bool Requeue(io_uring_sqe* Entry) { return Entry != nullptr && Submit(); }
 
 private:
+    // Asks the kernel to cancel each operation still in flight (not the closes, whose
+    // descriptors must go); each then completes at once, or as soon as the read it is
+    // waiting for ends.
+    bool CancelInFlight()
+    {
+        for (unsigned Index = 0; Index < FInFlight.size(); ++Index) {
+            if (!FInFlight[Index])
+                continue;
+            io_uring_sqe* Cancel = Entry();
+            if (Cancel == nullptr)
+                return false;
+            io_uring_prep_cancel64(Cancel, Index, 0);
+            io_uring_sqe_set_data64(Cancel, CancelTag);
+        }
+        return Submit();
+    }
+
     // True once everything queued is in the ring.
     bool Submit()
     {
@@ -118,6 +162,7 @@ private:
     unsigned FQueued = 0;
     unsigned FSubmitted = 0;
     unsigned FCompleted = 0;
+    std::vector<bool> FInFlight; // by operation index
 };
 
 // Reads are tagged with their index, opens with ReadCount and theirs.
@@ -126,15 +171,15 @@ io_uring_sqe* QueueRead(TRingBatch& Batch, const TLaneRead& Read, unsigned Tag)
     io_uring_sqe* Entry = Batch.Entry();
     if (Entry != nullptr) {
         io_uring_prep_read(Entry, Read.Descriptor, Read.Buffer, static_cast<unsigned>(Read.Count), Read.Offset);
-        io_uring_sqe_set_data64(Entry, Tag);
+        Batch.Track(Entry, Tag);
     }
     return Entry;
 }
 
 bool ReadAndOpenInRing(io_uring& Ring, TLaneRead* Reads, unsigned ReadCount, TLaneOpen* Opens, unsigned OpenCount,
-                       int Flags, std::vector<int>& ToClose)
+                       int Flags, std::vector<int>& ToClose, const std::function<bool()>& KeepGoing)
 {
-    TRingBatch Batch(Ring);
+    TRingBatch Batch(Ring, ReadCount + OpenCount);
     if (!Batch.QueueCloses(ToClose))
         return false;
     for (unsigned I = 0; I < ReadCount; ++I) {
@@ -146,25 +191,37 @@ bool ReadAndOpenInRing(io_uring& Ring, TLaneRead* Reads, unsigned ReadCount, TLa
         if (Entry == nullptr)
             return false;
         io_uring_prep_openat(Entry, AT_FDCWD, Opens[I].FileName, Flags, 0);
-        io_uring_sqe_set_data64(Entry, ReadCount + I);
+        Batch.Track(Entry, ReadCount + I);
     }
-    return Batch.Complete([&](unsigned Tag, int Result) {
-        if (Tag >= ReadCount) {
-            TLaneOpen& Open = Opens[Tag - ReadCount];
-            Open.Descriptor = Result == -EINTR ? OpenPlainly(Open.FileName, Flags) : Result < 0 ? -1 : Result;
+    return Batch.Complete(
+        [&](unsigned Tag, int Result, bool Stopping) {
+            if (Tag >= ReadCount) {
+                TLaneOpen& Open = Opens[Tag - ReadCount];
+                // An open made is kept even when stopping, so that its descriptor gets closed.
+                const bool Retry = Result == -EINTR && !Stopping;
+                Open.Descriptor = Retry ? OpenPlainly(Open.FileName, Flags) : Result < 0 ? -1 : Result;
+                return true;
+            }
+            TLaneRead& Read = Reads[Tag];
+            if (Stopping) {
+                Read.Got = -1;
+                return true;
+            }
+            // A descriptor opened non-blocking may answer EAGAIN while its bytes are not
+            // cached yet (the device has been asked for them by then): made blocking, it is
+            // read again in the ring, so that uncached reads still overlap.
+            const int Status = Result == -EAGAIN ? fcntl(Read.Descriptor, F_GETFL) : -1;
+            if (Status != -1 && (Status & O_NONBLOCK) != 0
+                && fcntl(Read.Descriptor, F_SETFL, Status & ~O_NONBLOCK) == 0)
+                return Batch.Requeue(QueueRead(Batch, Read, Tag));
+            // Where a plain read would have been retried, it is done plainly; so is one that
+            // found the end, which some file systems (FUSE serving without a cache) put at
+            // the size they claim for reads made asynchronously, whatever the file holds.
+            const bool Plainly = Result == -EINTR || Result == -EAGAIN || Result == 0;
+            Read.Got = Plainly ? ReadAt(Read) : Result < 0 ? -1 : Result;
             return true;
-        }
-        TLaneRead& Read = Reads[Tag];
-        // A descriptor opened non-blocking may answer EAGAIN while its bytes are not cached
-        // yet (the device has been asked for them by then): made blocking, it is read again
-        // in the ring, so that uncached reads still overlap.
-        const int Status = Result == -EAGAIN ? fcntl(Read.Descriptor, F_GETFL) : -1;
-        if (Status != -1 && (Status & O_NONBLOCK) != 0 && fcntl(Read.Descriptor, F_SETFL, Status & ~O_NONBLOCK) == 0)
-            return Batch.Requeue(QueueRead(Batch, Read, Tag));
-        // Where a plain read would have been retried, it is done plainly.
-        Read.Got = Result == -EINTR || Result == -EAGAIN ? ReadAt(Read) : Result < 0 ? -1 : Result;
-        return true;
-    });
+        },
+        KeepGoing);
 }
 #endif
 
@@ -202,14 +259,14 @@ void TLaneReader::LeaveRing()
     FRing = nullptr;
 }
 
-void TLaneReader::ReadAndOpen(TLaneRead* Reads, unsigned ReadCount, TLaneOpen* Opens, unsigned OpenCount, int Flags)
+void TLaneReader::ReadAndOpen(TLaneRead* Reads, unsigned ReadCount, TLaneOpen* Opens, unsigned OpenCount, int Flags,
+                              const std::function<bool()>& KeepGoing)
 {
-    if (FRing != nullptr && !ReadAndOpenInRing(FRing->Ring, Reads, ReadCount, Opens, OpenCount, Flags, FToClose))
+    if (FRing != nullptr
+        && !ReadAndOpenInRing(FRing->Ring, Reads, ReadCount, Opens, OpenCount, Flags, FToClose, KeepGoing))
         LeaveRing();
-    if (FRing == nullptr) {
-        ReadEach(Reads, ReadCount);
-        OpenEach(Opens, OpenCount, Flags);
-    }
+    if (FRing == nullptr)
+        ReadAndOpenEach(Reads, ReadCount, Opens, OpenCount, Flags, KeepGoing);
 }
 
 #else
@@ -220,10 +277,10 @@ TLaneReader::TLaneReader(unsigned, bool) {}
 
 void TLaneReader::LeaveRing() {}
 
-void TLaneReader::ReadAndOpen(TLaneRead* Reads, unsigned ReadCount, TLaneOpen* Opens, unsigned OpenCount, int Flags)
+void TLaneReader::ReadAndOpen(TLaneRead* Reads, unsigned ReadCount, TLaneOpen* Opens, unsigned OpenCount, int Flags,
+                              const std::function<bool()>& KeepGoing)
 {
-    ReadEach(Reads, ReadCount);
-    OpenEach(Opens, OpenCount, Flags);
+    ReadAndOpenEach(Reads, ReadCount, Opens, OpenCount, Flags, KeepGoing);
 }
 
 #endif

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct TLaneOpen {
@@ -21,6 +22,9 @@ struct TLaneRead {
     int64_t Got; // set by the read: bytes read, 0 at the end of the file, -1 on failure
 };
 
+// How long a batch is awaited between two questions whether to go on.
+inline constexpr unsigned LaneWaitSliceMilliseconds = 20;
+
 class TLaneReader {
 public:
     // At most MaxBatch reads and as many opens a batch; UseRing false keeps to plain calls.
@@ -33,8 +37,12 @@ public:
     // True when the batches go through io_uring.
     bool UsesRing() const { return FRing != nullptr; }
     // Performs ReadCount reads, each at its own offset, and opens OpenCount files with the
-    // open flags Flags, in one batch.
-    void ReadAndOpen(TLaneRead* Reads, unsigned ReadCount, TLaneOpen* Opens, unsigned OpenCount, int Flags);
+    // open flags Flags, in one batch. KeepGoing is asked while the batch is awaited, every
+    // LaneWaitSliceMilliseconds: once it says stop, what is still in flight is cancelled,
+    // and the batch ends as soon as nothing more can land in its buffers. Reads then left
+    // undone give -1, opens left undone -1.
+    void ReadAndOpen(TLaneRead* Reads, unsigned ReadCount, TLaneOpen* Opens, unsigned OpenCount, int Flags,
+                     const std::function<bool()>& KeepGoing);
     // Closes Descriptor with the next batch, or at once without a ring.
     void Close(int Descriptor);
 

@@ -6,6 +6,7 @@
 #include "CryptoAPI.h"
 #include "Vloom.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -77,6 +78,28 @@ TEST_F(HashRoundTripTest, ReadsBackWhatMd5sumWrites)
         }
         EXPECT_EQ(Read, Sums);
     }
+}
+
+// Named on purpose, a pipe (bash's <(...)), standard input as /dev/stdin and a file of
+// /proc that says it is empty are read to their ends, as md5sum reads them.
+TEST_F(HashRoundTripTest, ReadsPipesDevicesAndSizelessFilesAsMd5sumDoes)
+{
+    const std::string Script = "\"$@\" <(printf 'from a pipe') /dev/stdin /proc/version";
+    const TProgramRun Hashed = Run({"bash", "-c", Script, "bash", VLOOM_PROGRAM, "hash"}, "from standard input");
+    ASSERT_EQ(Hashed.Status, 0) << Hashed.Err;
+    const TProgramRun Reference = Run({"bash", "-c", Script, "bash", "md5sum"}, "from standard input");
+    ASSERT_EQ(Reference.Status, 0) << Reference.Err;
+    EXPECT_EQ(Hashed.Out, Reference.Out);
+    EXPECT_EQ(std::count(Hashed.Out.begin(), Hashed.Out.end(), '\n'), 3);
+}
+
+TEST_F(HashRoundTripTest, SaysAFolderIsOne)
+{
+    Files.MakeFolder("sub");
+    const TProgramRun Hashed = Run({"env", "LC_ALL=C", VLOOM_PROGRAM, "hash", "sub"});
+    EXPECT_EQ(Hashed.Status, 1);
+    EXPECT_EQ(Hashed.Out, "");
+    EXPECT_EQ(Hashed.Err, "vloom: sub: Is a directory\n");
 }
 
 TEST_F(HashRoundTripTest, HashesStandardInputUnderTheNameDash)

@@ -116,6 +116,7 @@ TEST(HashErrorText, GivesTheTextOfEveryCode)
         {4, "Could not read file"},
         {5, "Could not open file"},
         {6, "Hash test failed"},
+        {8, "File changed while being read"},
         {7, "Unknown error"},
         {-1, "Unknown error"},
     };

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -195,24 +197,45 @@ TEST_F(HashFileTest, ProgressCanStopTheHashing)
     EXPECT_EQ(Digest, "untouched");
 }
 
-TEST_F(HashFileTest, FileThatShrinksWhileHashedCannotBeRead)
+// Between two blocks the file shrinks, grows, or is rewritten in place with a new time.
+TEST_F(HashFileTest, FileChangedWhileHashedIsNotTakenForWhatItHolds)
 {
-    const std::string Path = Folder.Make("data", Pattern(300 * 1024));
-    TProgressLog Log;
-    Log.OnCall = [&] { std::filesystem::resize_file(Path, 1000); };
-    std::string Digest = "untouched";
-    EXPECT_EQ(HashFileWithProgress(HashTypeMD5, Path, Digest, LogProgress, &Log), HashErrRead);
-    EXPECT_EQ(Digest, "untouched");
+    struct TCase {
+        const char* Name;
+        std::function<void(const std::string&)> Change;
+        int32_t Code;
+    };
+    const std::vector<TCase> Cases = {
+        {"shrinks", [](const std::string& Path) { std::filesystem::resize_file(Path, 1000); }, HashErrRead},
+        {"grows", [](const std::string& Path) { std::ofstream(Path, std::ios::app) << "more"; }, HashErrChanged},
+        {"touched",
+         [](const std::string& Path) {
+             const timespec Times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+             utimensat(AT_FDCWD, Path.c_str(), Times, 0);
+         },
+         HashErrChanged},
+    };
+    for (const TCase& Case : Cases) {
+        const std::string Path = Folder.Make(Case.Name, Pattern(300 * 1024));
+        TProgressLog Log;
+        Log.OnCall = [&] { Case.Change(Path); };
+        std::string Digest = "untouched";
+        EXPECT_EQ(HashFileWithProgress(HashTypeMD5, Path, Digest, LogProgress, &Log), Case.Code) << Case.Name;
+        EXPECT_EQ(Digest, "untouched") << Case.Name;
+    }
 }
 
-TEST_F(HashFileTest, FileThatGrowsWhileHashedIsHashedOverItsFirstSize)
+// Files of /proc say they are empty, yet hold text: they are read to their end.
+TEST_F(HashFileTest, FileHoldingMoreThanItsSizeIsReadToItsEnd)
 {
-    const std::string Contents = Pattern(300 * 1024);
-    const std::string Path = Folder.Make("data", Contents);
-    TProgressLog Log;
-    Log.OnCall = [&] { std::filesystem::resize_file(Path, Contents.size() + 10000); };
+    const std::string Path = "/proc/version";
+    std::ifstream Stream(Path);
+    const std::string Contents((std::istreambuf_iterator<char>(Stream)), std::istreambuf_iterator<char>());
+    if (Contents.empty())
+        GTEST_SKIP() << Path << " cannot be read here";
+    ASSERT_EQ(std::filesystem::file_size(Path), 0u);
     std::string Digest;
-    EXPECT_EQ(HashFileWithProgress(HashTypeMD5, Path, Digest, LogProgress, &Log), HashErrNone);
+    EXPECT_EQ(HashFile(HashTypeMD5, Path, Digest), HashErrNone);
     EXPECT_EQ(Digest, DigestOf(HashTypeMD5, Contents));
 }
 

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <vector>
@@ -155,32 +158,50 @@ TEST_P(LaneFileHasherTest, StopsAtOnceWhenToldTo)
         EXPECT_EQ(Result, (TResult{HashErrRead, ""})) << "ticket " << Ticket;
 }
 
-TEST_P(LaneFileHasherTest, AFileChangedWhileHashedIsTakenAtItsOpeningSize)
+TEST_P(LaneFileHasherTest, AFileChangedWhileHashedIsNotTakenForWhatItHolds)
 {
     const std::string Contents = Pattern(300000);
     struct TCase {
         const char* Name;
-        uintmax_t NewSize;
-        TResult Result;
+        std::function<void(const std::string&)> Change;
+        int32_t Code;
     };
-    // Shorter: the bytes counted at the opening are missing; longer: the rest is ignored.
-    for (const TCase& Case : {TCase{"shrinks", 1000, {HashErrRead, ""}},
-                              TCase{"grows", 400000, {HashErrNone, DigestOf(HashTypeMD5, Contents)}}}) {
+    const std::vector<TCase> Cases = {
+        {"shrinks", [](const std::string& Path) { std::filesystem::resize_file(Path, 1000); }, HashErrRead},
+        {"grows", [](const std::string& Path) { std::ofstream(Path, std::ios::app) << "more"; }, HashErrChanged},
+        {"touched",
+         [](const std::string& Path) {
+             const timespec Times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+             utimensat(AT_FDCWD, Path.c_str(), Times, 0);
+         },
+         HashErrChanged},
+    };
+    for (const TCase& Case : Cases) {
         const std::string Path = Folder.Make(Case.Name, Contents);
-        BytesRead = 0;
         int Asked = 0;
         const std::map<uint64_t, TResult> Results = Run({Path}, [&] {
             // By the second round the file is open and its first block read.
             if (++Asked == 2)
-                std::filesystem::resize_file(Path, Case.NewSize);
+                Case.Change(Path);
             return true;
         });
         ASSERT_EQ(Results.size(), 1u);
-        EXPECT_EQ(Results.at(0), Case.Result) << Case.Name;
-        if (Case.Result.Code == HashErrNone) {
-            EXPECT_EQ(BytesRead, Contents.size()) << Case.Name;
-        }
+        EXPECT_EQ(Results.at(0), (TResult{Case.Code, ""})) << Case.Name;
     }
+}
+
+// Files of /proc say they are empty, yet hold text: the lanes read them to their end too.
+TEST_P(LaneFileHasherTest, AFileHoldingMoreThanItsSizeIsReadToItsEnd)
+{
+    const std::string Path = "/proc/version";
+    std::ifstream Stream(Path);
+    const std::string Contents((std::istreambuf_iterator<char>(Stream)), std::istreambuf_iterator<char>());
+    if (Contents.empty())
+        GTEST_SKIP() << Path << " cannot be read here";
+    const std::map<uint64_t, TResult> Results = Run({Path, Folder.Make("plain", Contents)});
+    ASSERT_EQ(Results.size(), 2u);
+    EXPECT_EQ(Results.at(0), (TResult{HashErrNone, DigestOf(HashTypeMD5, Contents)}));
+    EXPECT_EQ(Results.at(1), Results.at(0));
 }
 
 std::string KindName(const ::testing::TestParamInfo<TLaneKind>& Info)

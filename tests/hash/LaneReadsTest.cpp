@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include "LaneReads.h"
 
 namespace {
+
+const std::function<bool()> GoOn = [] { return true; };
 
 class LaneReadsTest : public ::testing::TestWithParam<bool> {};
 
@@ -44,7 +47,7 @@ TEST_P(LaneReadsTest, EachReadGetsItsBytesItsEndOrItsFailure)
         Reads.push_back({Cases[I].Descriptor, Buffers[I].data(), 4096, Cases[I].Offset, -2});
     // Twice, so that a ring is reused.
     for (int Round = 0; Round < 2; ++Round) {
-        Reader.ReadAndOpen(Reads.data(), static_cast<unsigned>(Reads.size()), nullptr, 0, 0);
+        Reader.ReadAndOpen(Reads.data(), static_cast<unsigned>(Reads.size()), nullptr, 0, 0, GoOn);
         for (size_t I = 0; I < Cases.size(); ++I) {
             ASSERT_EQ(Reads[I].Got, Cases[I].Got) << "read " << I;
             if (Cases[I].Got > 0) {
@@ -71,7 +74,7 @@ TEST_P(LaneReadsTest, UncachedFileOpenedNonBlockingIsReadWhole)
     std::vector<uint8_t> Buffer(Contents.size());
     TLaneRead Read{Descriptor, Buffer.data(), Buffer.size(), 0, -2};
 
-    Reader.ReadAndOpen(&Read, 1, nullptr, 0, 0);
+    Reader.ReadAndOpen(&Read, 1, nullptr, 0, 0, GoOn);
 
     ASSERT_EQ(Read.Got, static_cast<int64_t>(Contents.size()));
     EXPECT_EQ(std::string(Buffer.begin(), Buffer.end()), Contents);
@@ -96,7 +99,7 @@ TEST_P(LaneReadsTest, OpensReadsAndClosesInBatches)
         TLaneRead Read{-1, &Byte, 1, 1, -2};
         for (int Round = 0; Round < 3; ++Round) {
             TLaneOpen Opens[] = {{File.c_str(), -2}, {Missing.c_str(), -2}, {Subfolder.c_str(), -2}};
-            Reader.ReadAndOpen(&Read, Round == 0 ? 0 : 1, Opens, 3, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            Reader.ReadAndOpen(&Read, Round == 0 ? 0 : 1, Opens, 3, O_RDONLY | O_NONBLOCK | O_CLOEXEC, GoOn);
             if (Round > 0) {
                 EXPECT_EQ(Read.Got, 1);
                 EXPECT_EQ(Byte, 'b');
@@ -122,3 +125,49 @@ INSTANTIATE_TEST_SUITE_P(RingAndPlain, LaneReadsTest, ::testing::Values(true, fa
                          [](const ::testing::TestParamInfo<bool>& Info) { return Info.param ? "ring" : "plain"; });
 
 } // namespace
+
+// A read that waits for bytes that never come (an empty pipe) is cancelled once KeepGoing
+// says stop, leaving the pipe's bytes to the next read through the same ring.
+TEST(LaneReadsRingTest, StopCancelsReadsInFlight)
+{
+    TLaneReader Reader(1, true);
+    if (!Reader.UsesRing())
+        GTEST_SKIP() << "io_uring is not available here";
+    int Pipe[2];
+    ASSERT_EQ(pipe2(Pipe, O_CLOEXEC), 0);
+    uint8_t Byte = 0;
+    TLaneRead Read{Pipe[0], &Byte, 1, 0, -2};
+    int Asked = 0;
+    Reader.ReadAndOpen(&Read, 1, nullptr, 0, 0, [&Asked] { return ++Asked < 3; });
+    EXPECT_EQ(Read.Got, -1);
+    EXPECT_EQ(Asked, 3);
+
+    ASSERT_EQ(write(Pipe[1], "x", 1), 1);
+    Read = {Pipe[0], &Byte, 1, 0, -2};
+    Reader.ReadAndOpen(&Read, 1, nullptr, 0, 0, GoOn);
+    EXPECT_EQ(Read.Got, 1);
+    EXPECT_EQ(Byte, 'x');
+    close(Pipe[0]);
+    close(Pipe[1]);
+}
+
+// Without a ring, KeepGoing is asked before each operation: once it says stop, the rest
+// of the batch is left undone.
+TEST(LaneReadsPlainTest, StopLeavesTheRestOfTheBatchUndone)
+{
+    TTempFolder Folder;
+    const std::string File = Folder.Make("file", "abc");
+    const int Descriptor = open(File.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(Descriptor, 0);
+    TLaneReader Reader(2, false);
+    uint8_t Bytes[2][3] = {};
+    TLaneRead Reads[] = {{Descriptor, Bytes[0], 3, 0, -2}, {Descriptor, Bytes[1], 3, 0, -2}};
+    TLaneOpen Open{File.c_str(), -2};
+    int Asked = 0;
+    Reader.ReadAndOpen(Reads, 2, &Open, 1, O_RDONLY | O_CLOEXEC, [&Asked] { return ++Asked < 2; });
+    EXPECT_EQ(Reads[0].Got, 3);
+    EXPECT_EQ(Reads[1].Got, -1);
+    EXPECT_EQ(Open.Descriptor, -1);
+    EXPECT_EQ(Asked, 2);
+    close(Descriptor);
+}
