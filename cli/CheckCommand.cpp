@@ -154,6 +154,8 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
     if (Outcome.Result == TCheckResult::CannotOpen) {
         View.EndProgress();
         Console.Err << "vloom: " << TerminalSafe(Outcome.ErrorText) << '\n';
+        if (Invocation.Json)
+            View.Print(CheckSummaryJson({}, Outcome.ErrorText));
         return ExitTrouble;
     }
     bool AllMatched = Outcome.Tested > 0 && Outcome.Unreadable == 0 && Outcome.Mismatched == 0
