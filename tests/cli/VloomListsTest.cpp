@@ -5,10 +5,12 @@
 #include "CheckfileFormat.h"
 #include "TestFiles.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -255,6 +257,29 @@ TEST_F(VloomListsTest, OutputReplacesTheFileAtomicallyAndKeepsAProtectedOne)
     EXPECT_EQ(InFolder.Status, 2);
     EXPECT_EQ(InFolder.Err, "vloom: Cannot create file \"" + Checkfile + "\". Permission denied.\n");
     EXPECT_EQ(InFolder.Out, "");
+}
+
+// The reader holds the FIFO open before the run, as "cat fifo &" does; the FIFO gets
+// the list and stays a FIFO, and nothing claims the list was saved.
+TEST_F(VloomListsTest, OutputIntoAFifoReachesItsReader)
+{
+    const std::string Fifo = Root.Path("fifo");
+    ASSERT_EQ(mkfifo(Fifo.c_str(), 0644), 0);
+    const int Reader = open(Fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(Reader, 0);
+
+    const TRun Made = RunVloomWith({"make", "-q", "--format", "md5sum", "-o", Fifo, Data("sub")});
+
+    char Buffer[256];
+    const ssize_t Got = read(Reader, Buffer, sizeof Buffer);
+    close(Reader);
+    EXPECT_EQ(Made.Status, 0) << Made.Err;
+    EXPECT_EQ(Made.Out, "Operation complete.\n");
+    EXPECT_EQ(std::string(Buffer, Got > 0 ? static_cast<std::size_t>(Got) : 0),
+              std::string(SumOfB) + "  b\n" + SumOfC + "  c\n");
+    struct stat Status {};
+    ASSERT_EQ(lstat(Fifo.c_str(), &Status), 0);
+    EXPECT_TRUE(S_ISFIFO(Status.st_mode));
 }
 
 TEST_F(VloomListsTest, DotsAndSlashesLeaveTheReportedPath)
