@@ -170,6 +170,7 @@ int Make(const TInvocation& Invocation, TConsole& Console, TView& View, const st
     Settings.Clock = Console.Clock;
     Settings.Jobs = Invocation.Jobs;
     Settings.List = ListTargetOf(Invocation, Walked, ListConsole);
+    // Ends a run that wrote no list; a stopped run has told so on its lines already.
     const auto Failed = [&](const std::string& Text, int Status) {
         View.EndProgress();
         if (Status == ExitTrouble)
