@@ -14,6 +14,8 @@
 namespace {
 
 constexpr std::size_t WriteFlushSize = 64 * 1024;
+// As many as the system follows in one path.
+constexpr int MostLinksFollowed = 40;
 
 bool Refuse(std::string& Description, std::string Text)
 {
@@ -43,24 +45,62 @@ std::string FolderOf(const std::string& Path)
     return Folder.empty() ? "." : NormalisedFolder(Folder);
 }
 
+// The rule by which the system may protect links (fs.protected_symlinks), kept whether
+// it does or not: a link in a sticky folder that everyone may write, such as /tmp, is
+// followed only when it belongs to the user or to the folder's owner, so that nobody
+// can plant one there that leads another user's list over a file of theirs.
+bool MayFollow(const std::string& Link, const struct stat& Status)
+{
+    struct stat Folder {};
+    if (stat(FolderOf(Link).c_str(), &Folder) != 0)
+        return false;
+    const bool Shared = (Folder.st_mode & S_ISVTX) != 0 && (Folder.st_mode & S_IWOTH) != 0;
+    return !Shared || Status.st_uid == geteuid() || Status.st_uid == Folder.st_uid;
+}
+
+// Every link on the way from Path, which is one, by that rule; the walk ends where the
+// next step is no link or is none a path can name (a pipe behind /dev/fd).
+bool MayFollowChain(std::string Path)
+{
+    struct stat Status {};
+    for (int Followed = 0; Followed < MostLinksFollowed; ++Followed) {
+        if (lstat(Path.c_str(), &Status) != 0 || !S_ISLNK(Status.st_mode))
+            return true;
+        if (!MayFollow(Path, Status))
+            return false;
+        char Text[PATH_MAX];
+        const ssize_t Size = readlink(Path.c_str(), Text, sizeof Text);
+        if (Size <= 0 || static_cast<std::size_t>(Size) == sizeof Text)
+            return true;
+        const std::string Next(Text, static_cast<std::size_t>(Size));
+        Path = Next.starts_with('/') ? Next : CheckfileFolder(Path) + Next;
+    }
+    return true;
+}
+
 } // namespace
 
 bool FindDestination(const std::string& Path, bool FollowsLinks, TDestination& Destination, std::string& Description)
 {
-    struct stat Entry {};
-    if (lstat(Path.c_str(), &Entry) != 0) {
+    struct stat Status {};
+    if (lstat(Path.c_str(), &Status) != 0) {
         if (errno != ENOENT)
             return Refuse(Description, SystemErrorText(errno));
         Destination = {TDestinationKind::File, Path};
         return true;
     }
-    if (S_ISREG(Entry.st_mode)) {
+    if (S_ISREG(Status.st_mode)) {
         Destination = {TDestinationKind::File, Path};
         return true;
     }
-    struct stat Status = Entry;
-    if (FollowsLinks && S_ISLNK(Entry.st_mode) && stat(Path.c_str(), &Status) != 0)
-        return Refuse(Description, errno == ENOENT ? "Symbolic link to a missing file" : SystemErrorText(errno));
+    const bool Link = S_ISLNK(Status.st_mode);
+    if (FollowsLinks && Link) {
+        if (!MayFollowChain(Path))
+            return Refuse(Description, SystemErrorText(EACCES));
+        // The system resolves the links, those of /dev/fd and /proc that name pipes too.
+        if (stat(Path.c_str(), &Status) != 0)
+            return Refuse(Description, errno == ENOENT ? "Symbolic link to a missing file" : SystemErrorText(errno));
+    }
     if (S_ISDIR(Status.st_mode))
         return Refuse(Description, SystemErrorText(EISDIR));
     if (!FollowsLinks)
@@ -71,12 +111,6 @@ bool FindDestination(const std::string& Path, bool FollowsLinks, TDestination& D
     }
     if (!S_ISREG(Status.st_mode))
         return Refuse(Description, "Not a regular file, FIFO or character device");
-    // Opened through the link first, so that the system's protection against links
-    // planted in shared folders such as /tmp applies.
-    const int Fd = open(Path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (Fd < 0)
-        return Refuse(Description, SystemErrorText(errno));
-    close(Fd);
     char* Resolved = realpath(Path.c_str(), nullptr);
     if (!Resolved)
         return Refuse(Description, SystemErrorText(errno));

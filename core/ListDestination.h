@@ -18,7 +18,9 @@ struct TDestination {
 // it never goes. A regular file, or nothing yet, is a File. Only when FollowsLinks (a
 // path the user named) does a symbolic link lead to what it names by these same rules,
 // and a FIFO or a character device become a Stream; a link that leads nowhere is
-// refused, as are folders, sockets and block devices.
+// refused, as are folders, sockets and block devices. A link in a sticky folder that
+// everyone may write (/tmp) is followed only when it is the user's or the folder
+// owner's, whether or not the system itself protects such links.
 bool FindDestination(const std::string& Path, bool FollowsLinks, TDestination& Destination, std::string& Description);
 
 // A new file beside the destination that replaces it only on Commit; removed otherwise.

@@ -147,6 +147,16 @@ TEST(VloomProgramTest, RunsSharingAPipeInterleaveOnlyByLines)
         EXPECT_EQ(Times, 2) << Read;
 }
 
+// /dev/stdout leads through /proc to a pipe, which no path names: it is written into.
+TEST(VloomProgramTest, OutputToDevStdoutReachesThePipe)
+{
+    TTempFolder Root;
+    Root.Make("a", "a");
+    const TFinished Made = RunProgram({"make", "-q", "--format", "md5sum", "-o", "/dev/stdout", Root.Path()});
+    EXPECT_EQ(Made.Status, 0) << Made.Err;
+    EXPECT_EQ(Made.Out, "0cc175b9c0f1b6a831c399e269772661  a\nOperation complete.\n");
+}
+
 // A full device: the error of the write that failed, not a stand-in.
 TEST(VloomProgramTest, FullOutputTellsTheWritesOwnError)
 {

@@ -246,6 +246,35 @@ TEST_F(ListDestinationTest, LinkToAFileReplacesTheFileAndKeepsTheLink)
     EXPECT_EQ(ReadBytes(File), List);
 }
 
+// Someone else's link in a shared folder such as /tmp, met on the way, is not followed,
+// whether or not the system protects such links itself; the user's own link is.
+TEST_F(ListDestinationTest, LinkPlantedInASharedFolderByAnotherUserIsNotFollowed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    const std::string Victim = Root.Make("private/data", "precious\n");
+    const std::string Shared = Root.MakeFolder("shared");
+    ASSERT_EQ(chmod(Shared.c_str(), 01777), 0);
+    const std::string Planted = Shared + "/list.md5";
+    fs::create_symlink(Victim, Planted);
+    ASSERT_EQ(lchown(Planted.c_str(), Nobody, Nobody), 0);
+    fs::create_symlink(Planted, Root.Path("mine"));
+
+    for (const std::string& Named : {Planted, Root.Path("mine")}) {
+        SCOPED_TRACE(Named);
+        std::string Error;
+        EXPECT_FALSE(Write(Named, true, Error));
+        EXPECT_EQ(Error, "Cannot create file \"" + Named + "\". Permission denied.");
+        EXPECT_EQ(ReadBytes(Victim), "precious\n");
+        EXPECT_EQ(EntryAt(Planted), "link to " + Victim);
+    }
+
+    ASSERT_EQ(lchown(Planted.c_str(), 0, 0), 0);
+    std::string Error;
+    EXPECT_TRUE(Write(Root.Path("mine"), true, Error)) << Error;
+    EXPECT_EQ(ReadBytes(Victim), List);
+}
+
 // The test before the walk creates nothing and fails exactly as the write would.
 TEST_F(ListDestinationTest, TestBeforeTheWorkLeavesNothingAndFailsAsTheWriteWould)
 {
