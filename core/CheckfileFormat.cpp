@@ -79,7 +79,7 @@ int WriteIntoStream(const std::string& Path, const TLinesWriter& WriteLinesTo)
     const int Fd = open(Path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (Fd < 0)
         return errno;
-    int Error = WriteLinesTo([Fd](const std::string& Line) { return WriteAll(Fd, Line); }) ? 0 : errno;
+    int Error = WriteLinesTo([Fd](const std::string& Line) { return WriteWhole(Fd, Line); }) ? 0 : errno;
     if (close(Fd) != 0 && Error == 0)
         Error = errno;
     return Error;

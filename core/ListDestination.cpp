@@ -172,7 +172,7 @@ bool TReplacementFile::Write(const std::string& Data)
 
 bool TReplacementFile::Flush()
 {
-    const bool Written = WriteAll(FFd, FPending);
+    const bool Written = WriteWhole(FFd, FPending);
     FPending.clear();
     return Written;
 }
@@ -198,7 +198,7 @@ bool TReplacementFile::Commit()
     return true;
 }
 
-bool WriteAll(int Fd, const std::string& Data)
+bool WriteWhole(int Fd, const std::string& Data)
 {
     const char* Next = Data.data();
     std::size_t Left = Data.size();

@@ -54,4 +54,4 @@ private:
 
 // Writes all of Data in one call where the system takes it so: a line written so reaches
 // a pipe whole. False with errno set.
-bool WriteAll(int Fd, const std::string& Data);
+bool WriteWhole(int Fd, const std::string& Data);
