@@ -176,6 +176,8 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
     if (Outcome.Result == TCheckResult::CannotOpen || Outcome.Result == TCheckResult::InternalError) {
         View.EndProgress();
         Console.Err << "vloom: " << TerminalSafe(Outcome.ErrorText) << '\n';
+        if (Invocation.Json)
+            View.Print(CheckSummaryJson({}, Outcome.ErrorText));
         return Outcome.Result == TCheckResult::CannotOpen ? ExitTrouble : ExitInternalError;
     }
     bool AllMatched = Outcome.Tested > 0 && Outcome.Unreadable == 0 && Outcome.Mismatched == 0

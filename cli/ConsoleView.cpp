@@ -27,6 +27,18 @@ private:
 
 } // namespace
 
+std::string LineOf(const TOperationEvent& Event)
+{
+    class TJoined final : public TLineSink {
+    public:
+        void AddLine(const std::string& Line) override { Text += Text.empty() ? Line : " " + Line; }
+        void SetStatus(const std::string&) override {}
+        std::string Text;
+    } Joined;
+    RenderWindowLines(Event, Joined);
+    return Joined.Text;
+}
+
 TConsoleView::TConsoleView(TConsole& Console, TFileEnumeration FilesAhead) : FConsole(Console)
 {
     if (FConsole.Progress)
@@ -80,12 +92,16 @@ void TConsoleView::PrintStopped()
     if (FStoppedShown)
         return;
     FStoppedShown = true;
+    Print(StoppedText());
+}
+
+std::string TConsoleView::StoppedText() const
+{
     const int Signal = FConsole.CaughtSignal();
     // Only Ctrl-C comes from the user at the keyboard; other signals name themselves.
     if (Signal == SIGINT || Signal == 0)
-        PrintLines(TAborted{});
-    else
-        Print(std::string("OPERATION STOPPED BY SIG") + sigabbrev_np(Signal) + ".");
+        return LineOf(TAborted{});
+    return std::string("OPERATION STOPPED BY SIG") + sigabbrev_np(Signal) + ".";
 }
 
 void TConsoleView::FileDone()

@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 
+// The window's words for an event, on one line.
+std::string LineOf(const TOperationEvent& Event);
+
 class TConsoleView : public TOperationView {
 public:
     TConsoleView(TConsole& Console, TFileEnumeration FilesAhead);
@@ -30,6 +33,8 @@ public:
     void PrintLines(const TOperationEvent& Event);
     // Tells once what stopped the operation.
     void PrintStopped();
+    // What stopped it: the user's Ctrl-C, or the signal by name.
+    std::string StoppedText() const;
     void FileDone();
     // Removes the progress line for good, before the final diagnostics.
     void EndProgress();

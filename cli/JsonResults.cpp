@@ -55,7 +55,7 @@ std::string UnmatchedJson(const std::string& Path, const std::string& Error)
     return TJsonObject().AddText("path", Path).AddText("result", "unmatched").AddText("error", Error).Text();
 }
 
-std::string CheckSummaryJson(const TCheckSummary& Summary)
+std::string CheckSummaryJson(const TCheckSummary& Summary, const std::string& Error)
 {
     TJsonObject Counts;
     Counts.AddNumber("tested", static_cast<uint64_t>(Summary.Tested))
@@ -64,6 +64,8 @@ std::string CheckSummaryJson(const TCheckSummary& Summary)
         .AddNumber("unreadable_lines", Summary.UnreadableLines);
     if (Summary.Unlisted)
         Counts.AddNumber("new", *Summary.Unlisted);
+    if (!Error.empty())
+        Counts.AddText("error", Error);
     return TJsonObject().AddObject("summary", Counts).Text();
 }
 
@@ -77,9 +79,11 @@ std::string LeftOutJson(const std::string& Path, const std::string& Error)
     return TJsonObject().AddText("path", Path).AddText("error", Error).Text();
 }
 
-std::string MakeSummaryJson(uint64_t Hashed, uint64_t LeftOut, const std::string& ListPath)
+std::string MakeSummaryJson(uint64_t Hashed, uint64_t LeftOut, const std::string& ListPath, const std::string& Error)
 {
     TJsonObject Counts;
     Counts.AddNumber("hashed", Hashed).AddNumber("left_out", LeftOut).AddText("checkfile", ListPath);
+    if (!Error.empty())
+        Counts.AddText("error", Error);
     return TJsonObject().AddObject("summary", Counts).Text();
 }

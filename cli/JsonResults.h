@@ -13,11 +13,13 @@ std::string CheckedJson(const TRecordChecked& Record);
 std::string UnlistedJson(const std::string& Path);
 // A path the check was limited to that selects no record of the list.
 std::string UnmatchedJson(const std::string& Path, const std::string& Error);
-// check: the summary; "new" only after an audit.
-std::string CheckSummaryJson(const TCheckSummary& Summary);
+// check: the summary; "new" only after an audit, "error" only when the check could not
+// run, with the reason.
+std::string CheckSummaryJson(const TCheckSummary& Summary, const std::string& Error = "");
 
 // make: a file hashed, {"path","md5"}, or left out, {"path","error"}.
 std::string HashedJson(const std::string& Path, const std::string& Md5);
 std::string LeftOutJson(const std::string& Path, const std::string& Error);
-// make: the summary.
-std::string MakeSummaryJson(uint64_t Hashed, uint64_t LeftOut, const std::string& ListPath);
+// make: the summary; "error" only when no list was written, with the reason.
+std::string MakeSummaryJson(uint64_t Hashed, uint64_t LeftOut, const std::string& ListPath,
+                            const std::string& Error = "");

@@ -17,19 +17,8 @@
 namespace {
 
 constexpr char StandardOutputName[] = "-";
-
-// The window's words for an event, on one line.
-std::string LineOf(const TOperationEvent& Event)
-{
-    class TJoined final : public TLineSink {
-    public:
-        void AddLine(const std::string& Line) override { Text += Text.empty() ? Line : " " + Line; }
-        void SetStatus(const std::string&) override {}
-        std::string Text;
-    } Joined;
-    RenderWindowLines(Event, Joined);
-    return Joined.Text;
-}
+// A list that went into a stream (standard output, a FIFO, a terminal) was not saved anywhere.
+constexpr char StreamWrittenLine[] = "Operation complete.";
 
 // The files the make's own walk will hash, by its rules for the list.
 TFileEnumeration FilesAhead(const std::string& Folder, const TListTarget& List)
@@ -68,7 +57,11 @@ public:
         }
     }
 
-    void PrintSummary(const std::string& ListPath) { Print(MakeSummaryJson(FHashed, FLeftOut, ListPath)); }
+    // Error: why no list was written, if none was.
+    void PrintSummary(const std::string& ListPath, const std::string& Error = "")
+    {
+        Print(MakeSummaryJson(FHashed, FLeftOut, ListPath, Error));
+    }
 
 private:
     uint64_t FHashed = 0;
@@ -159,43 +152,56 @@ private:
     std::optional<TOperationEvent> FHeldEntry;
 };
 
-// Where the list goes: ListConsole's standard output for "-".
-TListTarget ListTargetOf(const TInvocation& Invocation, TConsole& ListConsole)
+// The list Invocation asks for: the checkfile in the walked folder unless --output names
+// a file, or "-" for standard output.
+TListTarget ListTargetOf(const TInvocation& Invocation, const std::string& Walked, TConsole& ListConsole)
 {
-    TListTarget List;
-    List.Path = Invocation.Output;
-    List.Format = Invocation.Format == TMakeFormat::Md5sum ? TListFormat::Md5sum : TListFormat::Checkfile;
+    TListTarget Target;
+    Target.Named = !Invocation.Output.empty();
+    Target.Path = Target.Named ? Invocation.Output : CheckfilePathIn(Walked);
+    Target.Format = Invocation.Format == TMakeFormat::Md5sum ? TListFormat::Md5sum : TListFormat::Checkfile;
     if (Invocation.Output == StandardOutputName)
-        List.Stream = &ListConsole.Out;
-    return List;
+        Target.Stream = &ListConsole.Out;
+    return Target;
 }
 
 template <typename TView>
 int Make(const TInvocation& Invocation, TConsole& Console, TView& View, const std::string& Walked,
          const TListTarget& List)
 {
+    constexpr bool Json = std::is_same_v<TView, TMakeJsonView>;
     TMakeSettings Settings;
     Settings.VersionText = FileVersion();
     Settings.Clock = Console.Clock;
     Settings.Jobs = Invocation.Jobs;
     Settings.List = List;
+    // Ends a run that wrote no list; a stopped run has told so on its lines already.
+    const auto Failed = [&](const std::string& Text, int Status) {
+        View.EndProgress();
+        if (Status == ExitTrouble || Status == ExitInternalError)
+            Console.Err << "vloom: " << TerminalSafe(Text) << '\n';
+        if constexpr (Json)
+            View.PrintSummary(Settings.List.Path, Text);
+        return Status;
+    };
+    // A list that cannot be written is told before the tree is read, not after.
+    TDestinationKind Destination = TDestinationKind::File;
+    if (std::string Error; !CanWriteList(Settings.List, Destination, Error))
+        return Failed(Error, ExitTrouble);
     const TMakeOutcome Outcome = MakeCheckfile(Walked, Settings, View);
     switch (Outcome.Result) {
     case TMakeResult::Aborted:
-        View.EndProgress();
-        return ExitInterrupted(Console.CaughtSignal());
+        return Failed(View.StoppedText(), ExitInterrupted(Console.CaughtSignal()));
     case TMakeResult::NoFiles:
     case TMakeResult::WriteFailed:
-        View.EndProgress();
-        Console.Err << "vloom: " << TerminalSafe(Outcome.Text) << '\n';
-        return ExitTrouble;
+        return Failed(Outcome.Text, ExitTrouble);
     case TMakeResult::InternalError:
-        View.EndProgress();
-        Console.Err << "vloom: " << TerminalSafe(Outcome.Text) << "; nothing was written\n";
-        return ExitInternalError;
+        return Failed(Outcome.Text + "; nothing was written", ExitInternalError);
     case TMakeResult::Written:
-        if constexpr (std::is_same_v<TView, TMakeJsonView>)
+        if constexpr (Json)
             View.PrintSummary(Outcome.CheckfilePath);
+        else if (Destination == TDestinationKind::Stream)
+            View.Print(StreamWrittenLine);
         else
             View.Print(CheckfileSavedLine(Outcome.CheckfilePath, TerminalSafe));
         break;
@@ -214,7 +220,7 @@ int RunMake(const TInvocation& Invocation, TConsole& Console)
         return ExitTrouble;
     }
     const std::string Walked = NormalisedFolder(Folder);
-    const TListTarget List = ListTargetOf(Invocation, Console);
+    const TListTarget List = ListTargetOf(Invocation, Walked, Console);
     if (Invocation.Json) {
         TMakeJsonView View(Console, Walked, List);
         return Make(Invocation, Console, View, Walked, List);

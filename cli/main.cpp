@@ -2,9 +2,11 @@
 #include "ExitStatus.h"
 #include "Interrupt.h"
 #include "Vloom.h"
+#include "WholeLineBuffer.h"
 
 #include <clocale>
 #include <fcntl.h>
+#include <cstring>
 #include <iostream>
 #include <unistd.h>
 
@@ -14,19 +16,23 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "");
     std::ios::sync_with_stdio(false);
     CatchInterrupts();
-    TConsole Console{std::cout, std::cerr};
+    TWholeLineBuffer OutLines(STDOUT_FILENO);
+    TWholeLineBuffer ErrLines(STDERR_FILENO);
+    std::ostream Out(&OutLines);
+    std::ostream Err(&ErrLines);
+    TConsole Console{Out, Err};
     // A closed standard input is no input: reading it would fail, or read whatever
     // file is opened first, on the descriptor it left free.
     if (fcntl(STDIN_FILENO, F_GETFD) != -1)
         Console.In = &std::cin;
     if (isatty(STDERR_FILENO)) {
-        Console.Progress = &std::cerr;
+        Console.Progress = &Err;
         Console.OutSharesTerminal = isatty(STDOUT_FILENO);
     }
     Console.CaughtSignal = CaughtSignal;
     const int Status = RunVloom({argv + 1, argv + argc}, Console);
-    if (!std::cout.flush()) {
-        std::cerr << "vloom: cannot write the results\n";
+    if (!Out.flush()) {
+        Err << "vloom: cannot write the results: " << std::strerror(OutLines.Error()) << '\n';
         return ExitTrouble;
     }
     return Status;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ChecksumLists.h"
+#include "ListDestination.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +44,8 @@ std::string RecordedPath(const std::string& Folder, const std::string& FileName)
 // An old checkfile without any write permission bit, or one the user may not open for
 // writing, is never replaced ("Permission denied"); a replaced one passes its read,
 // write and execute bits to the new, and its owner and group where the user may set them.
-// When is the generation time shown in the header, in local time. WhileWriting, if
+// Anything else at that name (a folder, a symbolic link, a FIFO) is left alone and
+// refused. When is the generation time shown in the header, in local time. WhileWriting, if
 // given, is called between the pieces written, so that a window can keep answering
 // while a long list goes to disk.
 bool WriteCheckfile(const std::string& Folder, const std::string& VersionText, std::time_t When,
@@ -58,11 +60,21 @@ struct TListTarget {
     std::string Path;
     TListFormat Format = TListFormat::Checkfile;
     std::ostream* Stream = nullptr;
+    // The user named Path (FindDestination's FollowsLinks): a symbolic link leads to what
+    // it names, and a FIFO or a character device is written into. Otherwise, as for the
+    // checkfile in its folder, anything but a regular file is refused.
+    bool Named = false;
 };
 
-// Writes the nodes, which all lie below Folder, to Target, their paths relative to Folder.
+// Writes the nodes, which all lie below Folder, to Target, their paths relative to
+// Folder. Every line reaches a stream in a write of its own.
 bool WriteList(const TListTarget& Target, const std::string& Folder, const std::string& VersionText, std::time_t When,
                const TMD5NodeArray& Nodes, std::string& ErrorText, const std::function<void()>& WhileWriting = {});
+
+// Whether WriteList could write to Target, tested before any work: false with the same
+// ErrorText where it would refuse the target or could not create the new file beside
+// it. Kind tells whether the list will be a file or go into a stream.
+bool CanWriteList(const TListTarget& Target, TDestinationKind& Kind, std::string& ErrorText);
 
 struct TCheckfileRecord {
     std::string ExpectedSum;  // a checkfile's first 32 characters, as they stand

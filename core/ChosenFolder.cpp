@@ -5,14 +5,24 @@
 
 std::string NormalisedFolder(std::string_view Chosen)
 {
-    std::string Folder;
-    Folder.reserve(Chosen.size());
-    for (char Character : Chosen)
-        if (Character != '/' || Folder.empty() || Folder.back() != '/')
-            Folder += Character;
-    if (Folder.size() > 1 && Folder.back() == '/')
-        Folder.pop_back();
-    return Folder;
+    if (Chosen.empty())
+        return "";
+    const bool Absolute = Chosen.front() == '/';
+    std::string Folder = Absolute ? "/" : "";
+    std::size_t Start = 0;
+    while (Start < Chosen.size()) {
+        std::size_t End = Chosen.find('/', Start);
+        if (End == std::string_view::npos)
+            End = Chosen.size();
+        const std::string_view Component = Chosen.substr(Start, End - Start);
+        if (!Component.empty() && Component != ".") {
+            if (!Folder.empty() && Folder.back() != '/')
+                Folder += '/';
+            Folder += Component;
+        }
+        Start = End + 1;
+    }
+    return Folder.empty() ? "." : Folder;
 }
 
 std::string PathInFolder(std::string_view Folder, std::string_view Name)

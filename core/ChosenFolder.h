@@ -1,13 +1,14 @@
 // The folder the user chose, as every part of making a checkfile uses it: normalised
-// once, then joined with the names below it, so that "/" and repeated slashes need no
-// special case anywhere else.
+// once, then joined with the names below it, so that "/", repeated slashes and "."
+// need no special case anywhere else.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// Repeated slashes folded into one and trailing slashes removed, except from "/" itself;
-// "" stays "".
+// Repeated slashes folded into one, "." components and trailing slashes removed, except
+// from "/" itself: "a//./b/" gives "a/b", "/./" gives "/", "./" gives "."; "" stays "".
+// ".." stays, as only the file system can tell where it leads.
 std::string NormalisedFolder(std::string_view Chosen);
 
 // Name below Folder (normalised, not empty), with one '/' between them: "/a" and "b"

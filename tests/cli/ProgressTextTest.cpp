@@ -99,20 +99,48 @@ public:
     const int Fd;
 };
 
-TEST(TerminalWidthTest, IsTheTerminalsColumnsOrTheDefault)
+TEST(TerminalWidthTest, IsTheTerminalsColumnsElseColumnsFromTheEnvironmentElseTheDefault)
 {
     TPseudoTerminal Terminal;
     ASSERT_TRUE(Terminal.SetColumns(37)) << "no pseudo-terminal";
-    EXPECT_EQ(TerminalWidth(Terminal.Fd), 37u);
-    ASSERT_TRUE(Terminal.SetColumns(0));
-    EXPECT_EQ(TerminalWidth(Terminal.Fd), DefaultTerminalWidth);
-
     int Pipe[2];
     ASSERT_EQ(pipe(Pipe), 0);
-    EXPECT_EQ(TerminalWidth(Pipe[1]), DefaultTerminalWidth);
+    struct TCase {
+        const char* Columns; // null: unset
+        unsigned short TerminalColumns;
+        unsigned Width;      // on the terminal
+        unsigned Elsewhere;  // on a pipe, or no file at all
+    };
+    const TCase Cases[] = {
+        {nullptr, 37, 37, DefaultTerminalWidth},
+        {nullptr, 0, DefaultTerminalWidth, DefaultTerminalWidth},
+        {"120", 37, 37, 120},
+        {"120", 0, 120, 120},
+        {"", 0, DefaultTerminalWidth, DefaultTerminalWidth},
+        {"0", 0, DefaultTerminalWidth, DefaultTerminalWidth},
+        {"-5", 0, DefaultTerminalWidth, DefaultTerminalWidth},
+        {"12x", 0, DefaultTerminalWidth, DefaultTerminalWidth},
+        {"99999999999999999999", 0, DefaultTerminalWidth, DefaultTerminalWidth},
+    };
+    const char* Saved = std::getenv("COLUMNS");
+    const std::string Kept = Saved ? Saved : "";
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << (Case.Columns ? Case.Columns : "unset") << " " << Case.TerminalColumns);
+        if (Case.Columns)
+            setenv("COLUMNS", Case.Columns, 1);
+        else
+            unsetenv("COLUMNS");
+        ASSERT_TRUE(Terminal.SetColumns(Case.TerminalColumns));
+        EXPECT_EQ(TerminalWidth(Terminal.Fd), Case.Width);
+        EXPECT_EQ(TerminalWidth(Pipe[1]), Case.Elsewhere);
+        EXPECT_EQ(TerminalWidth(-1), Case.Elsewhere);
+    }
+    if (Saved)
+        setenv("COLUMNS", Kept.c_str(), 1);
+    else
+        unsetenv("COLUMNS");
     close(Pipe[0]);
     close(Pipe[1]);
-    EXPECT_EQ(TerminalWidth(-1), DefaultTerminalWidth);
 }
 
 } // namespace

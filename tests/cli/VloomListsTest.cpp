@@ -8,6 +8,7 @@
 #include "TestFiles.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -366,12 +367,100 @@ TEST_F(VloomListsTest, OutputReplacesTheFileAtomicallyAndKeepsAProtectedOne)
     EXPECT_FALSE(std::filesystem::exists(Data("sub/") + CheckFileName));
     EXPECT_EQ(RunVloomWith({"check", "--base", Data("sub"), Kept}).Status, 0);
 
+    // Refused before the walk: no file is listed, let alone hashed.
     ASSERT_EQ(chmod(Kept.c_str(), 0444), 0);
     const TRun Refused = RunVloomWith({"make", "-o", Kept, Data()});
     EXPECT_EQ(Refused.Status, 2);
-    EXPECT_TRUE(Has(Refused.Err, "Permission denied")) << Refused.Err;
+    EXPECT_EQ(Refused.Err, "vloom: Cannot create file \"" + Kept + "\". Permission denied.\n");
+    EXPECT_EQ(Refused.Out, "");
     EXPECT_EQ(ReadBytes(Kept), std::string(SumOfB) + "  b\n" + SumOfC + "  c\n");
+
+    const std::string Checkfile = Data("sub/") + CheckFileName;
+    WriteBytes(Checkfile, "; kept\r\n");
+    ASSERT_EQ(chmod(Checkfile.c_str(), 0444), 0);
+    const TRun InFolder = RunVloomWith({"make", Data("sub")});
+    EXPECT_EQ(InFolder.Status, 2);
+    EXPECT_EQ(InFolder.Err, "vloom: Cannot create file \"" + Checkfile + "\". Permission denied.\n");
+    EXPECT_EQ(InFolder.Out, "");
 }
+
+// The reader holds the FIFO open before the run, as "cat fifo &" does; the FIFO gets
+// the list and stays a FIFO, and nothing claims the list was saved.
+TEST_F(VloomListsTest, OutputIntoAFifoReachesItsReader)
+{
+    const std::string Fifo = Root.Path("fifo");
+    ASSERT_EQ(mkfifo(Fifo.c_str(), 0644), 0);
+    const int Reader = open(Fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(Reader, 0);
+
+    const TRun Made = RunVloomWith({"make", "-q", "--format", "md5sum", "-o", Fifo, Data("sub")});
+
+    char Buffer[256];
+    const ssize_t Got = read(Reader, Buffer, sizeof Buffer);
+    close(Reader);
+    EXPECT_EQ(Made.Status, 0) << Made.Err;
+    EXPECT_EQ(Made.Out, "Operation complete.\n");
+    EXPECT_EQ(std::string(Buffer, Got > 0 ? static_cast<std::size_t>(Got) : 0),
+              std::string(SumOfB) + "  b\n" + SumOfC + "  c\n");
+    struct stat Status {};
+    ASSERT_EQ(lstat(Fifo.c_str(), &Status), 0);
+    EXPECT_TRUE(S_ISFIFO(Status.st_mode));
+}
+
+TEST_F(VloomListsTest, DotsAndSlashesLeaveTheReportedPath)
+{
+    const TRun Made = RunVloomWith({"make", "-q", Data() + ".//sub//./"});
+    EXPECT_EQ(Made.Status, 0);
+    EXPECT_EQ(Made.Out, "Operation complete.  Check file saved to " + Data("sub/") + CheckFileName + "\n");
+}
+
+struct TJsonFailureCase {
+    const char* Name;
+    std::vector<std::string> Arguments; // "@" stands for the data folder
+    std::string Summary;                // likewise
+};
+
+class JsonFailureTest : public VloomListsTest, public testing::WithParamInterface<TJsonFailureCase> {};
+
+// A script reading --json always finds the summary last, with the reason when nothing
+// could be done.
+TEST_P(JsonFailureTest, EndsWithASummaryThatSaysWhy)
+{
+    const std::string Kept = Root.Make("data/kept.md5", "old\n");
+    ASSERT_EQ(chmod(Kept.c_str(), 0444), 0);
+    Root.MakeFolder("data/empty");
+    const auto Filled = [this](std::string Text) {
+        for (std::size_t At = Text.find('@'); At != std::string::npos; At = Text.find('@', At))
+            Text.replace(At, 1, Data());
+        return Text;
+    };
+    std::vector<std::string> Arguments;
+    for (const std::string& Argument : GetParam().Arguments)
+        Arguments.push_back(Filled(Argument));
+
+    const TRun Run = RunVloomWith(Arguments);
+
+    EXPECT_EQ(Run.Out, Filled(GetParam().Summary) + "\n");
+    EXPECT_EQ(Run.Status, 2);
+    EXPECT_NE(Run.Err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Json, JsonFailureTest,
+    testing::Values(
+        TJsonFailureCase{"ListCannotBeReplaced",
+                         {"make", "--json", "-o", "@kept.md5", "@sub"},
+                         "{\"summary\":{\"hashed\":0,\"left_out\":0,\"checkfile\":\"@kept.md5\",\"error\":"
+                         "\"Cannot create file \\\"@kept.md5\\\". Permission denied.\"}}"},
+        TJsonFailureCase{"NoFiles",
+                         {"make", "--json", "@empty"},
+                         "{\"summary\":{\"hashed\":0,\"left_out\":0,\"checkfile\":\"@empty/VLOOM-sums.MD5\","
+                         "\"error\":\"No files to work with!\"}}"},
+        TJsonFailureCase{"ListCannotBeRead",
+                         {"check", "--json", "@none.md5"},
+                         "{\"summary\":{\"tested\":0,\"unreadable\":0,\"mismatched\":0,\"unreadable_lines\":0,"
+                         "\"error\":\"Cannot open file \\\"@none.md5\\\". No such file or directory.\"}}"}),
+    [](const testing::TestParamInfo<TJsonFailureCase>& Info) { return Info.param.Name; });
 
 TEST_F(VloomListsTest, OutputToStandardOutputMovesTheListingToErrors)
 {
@@ -379,10 +468,11 @@ TEST_F(VloomListsTest, OutputToStandardOutputMovesTheListingToErrors)
     EXPECT_EQ(Made.Status, 0);
     EXPECT_TRUE(Made.Out.starts_with("; MD5 sums generated by Veriloom version ")) << Made.Out;
     EXPECT_TRUE(Made.Out.ends_with(std::string(SumOfB) + "|b\r\n" + SumOfC + "|c\r\n")) << Made.Out;
-    EXPECT_EQ(Made.Err, "File: b\nFile: c\nOperation complete.  Check file saved to -\n");
+    // Nothing was saved anywhere: the run just tells that it is complete.
+    EXPECT_EQ(Made.Err, "File: b\nFile: c\nOperation complete.\n");
     EXPECT_FALSE(std::filesystem::exists(Data("sub/") + CheckFileName));
 
-    EXPECT_EQ(RunVloomWith({"make", "-q", "--output", "-", Data("sub")}).Err, "Operation complete.  Check file saved to -\n");
+    EXPECT_EQ(RunVloomWith({"make", "-q", "--output", "-", Data("sub")}).Err, "Operation complete.\n");
 }
 
 TEST_F(VloomListsTest, ProgressOptionsOverrideTheTerminal)

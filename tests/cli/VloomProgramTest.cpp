@@ -5,8 +5,12 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +100,124 @@ TEST(VloomProgramTest, ClosedStandardInputIsNamedAsSuch)
     EXPECT_EQ(Err, "vloom: Cannot open file \"-\". Bad file descriptor.\n");
     EXPECT_EQ(Out, "");
     EXPECT_EQ(Program.Wait(), 2);
+}
+
+// vloom with Arguments and its standard output on Fd, which the child takes over.
+TChildProcess StartVloomInto(int Fd, const std::vector<std::string>& Arguments)
+{
+    return TChildProcess([&] { return dup2(Fd, STDOUT_FILENO) < 0 ? 98 : ExecProgram(VLOOM_PROGRAM, Arguments); });
+}
+
+// Files with names long enough that a run's output is many times what a pipe takes in
+// one write (PIPE_BUF, 4096 bytes).
+std::vector<std::string> ManyFiles(const TTempFolder& Root, int Count)
+{
+    std::vector<std::string> Paths;
+    for (int Index = 0; Index < Count; ++Index)
+        Paths.push_back(Root.Make("file-with-a-name-of-some-length-" + std::to_string(Index), std::to_string(Index)));
+    return Paths;
+}
+
+// Standard output on a packet socket keeps the bounds of every write: each must be one
+// line, whole.
+TEST(VloomProgramTest, WritesEveryLineWholeInAWriteOfItsOwn)
+{
+    TTempFolder Root;
+    std::vector<std::string> Hash{"hash"};
+    for (const std::string& Path : ManyFiles(Root, 200))
+        Hash.push_back(Path);
+    ASSERT_EQ(RunProgram({"make", "-q", Root.Path()}).Status, 0);
+    const std::vector<std::vector<std::string>> Runs = {
+        Hash,
+        {"check", Root.Path() + "/" + CheckFileName},
+        {"check", "--json", Root.Path() + "/" + CheckFileName},
+        {"make", "--output", "-", Root.Path()},
+        {"make", "--format", "md5sum", "--output", "-", Root.Path()},
+        {"make", "--json", "--output", Root.Path() + "/list.md5", Root.Path()},
+    };
+    for (const std::vector<std::string>& Arguments : Runs) {
+        SCOPED_TRACE(testing::PrintToString(Arguments));
+        int Sockets[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Sockets), 0);
+        TChildProcess Program = StartVloomInto(Sockets[1], Arguments);
+        close(Sockets[1]);
+        std::vector<std::string> Writes;
+        std::vector<char> Packet(1 << 20);
+        for (ssize_t Got; (Got = recv(Sockets[0], Packet.data(), Packet.size(), 0)) > 0;)
+            Writes.emplace_back(Packet.data(), static_cast<std::size_t>(Got));
+        close(Sockets[0]);
+        const std::string Errors = Program.ReadErrors();
+        EXPECT_EQ(Program.Wait(), 0) << Errors;
+        EXPECT_GE(Writes.size(), 200u);
+        for (const std::string& Write : Writes)
+            ASSERT_TRUE(Write.find('\n') == Write.size() - 1) << "a write of " << Write.size() << " bytes: " << Write.substr(0, 200);
+    }
+}
+
+// Two runs hash into one pipe, which takes a page at a time: every line read back is
+// one of theirs, whole, and each comes twice.
+TEST(VloomProgramTest, RunsSharingAPipeInterleaveOnlyByLines)
+{
+    TTempFolder Root;
+    std::vector<std::string> Arguments{"hash"};
+    for (const std::string& Path : ManyFiles(Root, 400))
+        Arguments.push_back(Path);
+    int Pipe[2];
+    ASSERT_EQ(pipe2(Pipe, O_CLOEXEC), 0);
+    fcntl(Pipe[1], F_SETPIPE_SZ, 4096);
+    TChildProcess First = StartVloomInto(Pipe[1], Arguments);
+    TChildProcess Second = StartVloomInto(Pipe[1], Arguments);
+    close(Pipe[1]);
+    std::string Text;
+    char Block[512];
+    for (ssize_t Got; (Got = read(Pipe[0], Block, sizeof Block)) > 0;)
+        Text.append(Block, static_cast<std::size_t>(Got));
+    close(Pipe[0]);
+    EXPECT_EQ(First.Wait(), 0);
+    EXPECT_EQ(Second.Wait(), 0);
+
+    const std::regex Line("[0-9a-f]{32}  " + Root.Path() + "/file-with-a-name-of-some-length-[0-9]+");
+    std::map<std::string, int> Seen;
+    std::size_t Start = 0;
+    for (std::size_t End; (End = Text.find('\n', Start)) != std::string::npos; Start = End + 1) {
+        const std::string Read = Text.substr(Start, End - Start);
+        EXPECT_TRUE(std::regex_match(Read, Line)) << Read;
+        ++Seen[Read];
+    }
+    EXPECT_EQ(Start, Text.size()) << "the output ends with a whole line";
+    EXPECT_EQ(Seen.size(), 400u);
+    for (const auto& [Read, Times] : Seen)
+        EXPECT_EQ(Times, 2) << Read;
+}
+
+// /dev/stdout leads through /proc to a pipe, which no path names: it is written into.
+TEST(VloomProgramTest, OutputToDevStdoutReachesThePipe)
+{
+    TTempFolder Root;
+    Root.Make("a", "a");
+    const TFinished Made = RunProgram({"make", "-q", "--format", "md5sum", "-o", "/dev/stdout", Root.Path()});
+    EXPECT_EQ(Made.Status, 0) << Made.Err;
+    EXPECT_EQ(Made.Out, "0cc175b9c0f1b6a831c399e269772661  a\nOperation complete.\n");
+}
+
+// A full device: the error of the write that failed, not a stand-in.
+TEST(VloomProgramTest, FullOutputTellsTheWritesOwnError)
+{
+    TTempFolder Root;
+    const std::string File = Root.Make("a", "a");
+    const int Full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (Full < 0)
+        GTEST_SKIP() << "no /dev/full";
+    TChildProcess Made = StartVloomInto(Full, {"make", "-q", "--output", "-", Root.Path()});
+    const std::string MadeErrors = Made.ReadErrors();
+    EXPECT_EQ(Made.Wait(), 2);
+    EXPECT_TRUE(MadeErrors.starts_with("vloom: Cannot create file \"-\". No space left on device.\n")) << MadeErrors;
+
+    TChildProcess Hashed = StartVloomInto(Full, {"hash", File});
+    const std::string HashErrors = Hashed.ReadErrors();
+    EXPECT_EQ(Hashed.Wait(), 2);
+    EXPECT_EQ(HashErrors, "vloom: cannot write the results: No space left on device\n");
+    close(Full);
 }
 
 // A folder the audit cannot list could hide new files: it is named, and the audit fails.

@@ -265,6 +265,21 @@ TEST_F(VloomTest, InterruptedMakeLeavesTheOldCheckfileAndNothingElse)
     EXPECT_EQ(ListingOrder(Root.Path()), Before);
 }
 
+TEST_F(VloomTest, InterruptedJsonMakeEndsWithASummaryThatSaysSo)
+{
+    MakeTree();
+    SignalOnceOutputHas = "\"md5\"";
+
+    const TRun Vloom = Run({"make", "--json", Root.Path()});
+
+    EXPECT_EQ(Vloom.Status, 130);
+    const std::string Last = Vloom.Out.substr(Vloom.Out.rfind('\n', Vloom.Out.size() - 2) + 1);
+    EXPECT_TRUE(Last.starts_with("{\"summary\":{\"hashed\":")) << Last;
+    EXPECT_TRUE(Last.ends_with(",\"checkfile\":\"" + Checkfile() + "\",\"error\":\"OPERATION ABORTED BY USER.\"}}\n"))
+        << Last;
+    EXPECT_FALSE(std::filesystem::exists(Checkfile()));
+}
+
 TEST_F(VloomTest, InterruptedCheckGivesNoSummary)
 {
     MakeTree();

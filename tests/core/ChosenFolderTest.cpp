@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(ChosenFolderTest, FoldsRepeatedSlashesAndDropsTrailingOnesButFromTheRoot)
+TEST(ChosenFolderTest, FoldsSlashesAndDotsAndDropsTrailingSlashesButFromTheRoot)
 {
     struct TCase {
         const char* Chosen;
@@ -15,6 +15,9 @@ TEST(ChosenFolderTest, FoldsRepeatedSlashesAndDropsTrailingOnesButFromTheRoot)
         {"/a/", "/a"},       {"/a//b//", "/a/b"}, {"///a", "/a"},
         {"a/", "a"},         {"a", "a"},          {"a//b/c///", "a/b/c"},
         {"./", "."},         {"/a b/ c/", "/a b/ c"},
+        {"t//./", "t"},      {"/./", "/"},        {".", "."},
+        {"./a/./b/.", "a/b"}, {".//.", "."},      {"/a/../b", "/a/../b"},
+        {"a/.hidden/..x", "a/.hidden/..x"},
         {"", ""},
     };
     for (const TCase& Case : Cases)
