@@ -3,7 +3,6 @@
 #include "LocalText.h"
 #include "TLineView.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 
 namespace {
@@ -13,17 +12,26 @@ constexpr qint64 FlushIntervalMs = 30;
 
 } // namespace
 
-TMemoView::TMemoView(TLineView& Memo, QLabel& Status, const bool& AbortFlag)
-    : FMemo(Memo), FStatus(Status), FAbortFlag(AbortFlag)
+TMemoView::TMemoView(TLineView& Memo, QLabel& Status) : FMemo(Memo), FStatus(Status)
 {
+    FNextFlush.setSingleShot(true);
+    QObject::connect(&FNextFlush, &QTimer::timeout, &FNextFlush, [this] { Flush(); });
+}
+
+void TMemoView::Show(const TOperationEvent& Event)
+{
+    RenderWindowLines(Event, *this);
+    if (FHeldLines.isEmpty() && !FHeldStatus)
+        return;
+    if (!FSinceFlush.isValid() || FSinceFlush.hasExpired(FlushIntervalMs))
+        Flush();
+    else if (!FNextFlush.isActive())
+        FNextFlush.start(static_cast<int>(FlushIntervalMs - FSinceFlush.elapsed()));
 }
 
 void TMemoView::AddLine(const std::string& Line)
 {
-    if (FHoldsLines)
-        FHeldLines += '\n';
-    FHeldLines += Line;
-    FHoldsLines = true;
+    FHeldLines << FromLocalBytes(Line);
 }
 
 void TMemoView::SetStatus(const std::string& Text)
@@ -31,24 +39,12 @@ void TMemoView::SetStatus(const std::string& Text)
     FHeldStatus = Text;
 }
 
-void TMemoView::ProcessEvents()
-{
-    if (!FSinceFlush.isValid() || FSinceFlush.hasExpired(FlushIntervalMs))
-        Flush();
-    QCoreApplication::processEvents();
-}
-
-bool TMemoView::AbortRequested()
-{
-    return FAbortFlag;
-}
-
 void TMemoView::Flush()
 {
-    if (FHoldsLines)
-        FMemo.appendPlainText(FromLocalBytes(FHeldLines));
+    FNextFlush.stop();
+    if (!FHeldLines.isEmpty())
+        FMemo.appendLines(FHeldLines);
     FHeldLines.clear();
-    FHoldsLines = false;
     if (FHeldStatus)
         FStatus.setText(FromLocalBytes(*FHeldStatus));
     FHeldStatus.reset();
