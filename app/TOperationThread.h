@@ -28,7 +28,6 @@ public:
     void Run(const TWork& Work);
 
     void Report(const TOperationEvent& Event) override;
-    void ProcessEvents() override {}
     bool AbortRequested() override;
 
     std::function<void()> FBeforeAbortQuestion;

@@ -183,7 +183,6 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
     View.Report(TCheckStarted{CheckfilePath});
     TFileHasher Hasher(Settings.Jobs, [&View, &Hasher] {
         View.Report(TBytesHashed{Hasher.BytesHashed()});
-        View.ProcessEvents();
         return !View.AbortRequested();
     });
     TRecordsAhead Records(Reader, Hasher, Base, Selection);
@@ -198,7 +197,6 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
         if (Step == TCheckfileReader::TStep::End)
             break;
         View.Report(TProgress{TStage::Checking, static_cast<uint64_t>(Summary.Tested), File.Path});
-        View.ProcessEvents();
         if (View.AbortRequested()) {
             View.Report(TAborted{});
             Outcome.Result = TCheckResult::Aborted;

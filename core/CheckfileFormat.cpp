@@ -147,7 +147,7 @@ std::string ListLine(TListFormat Format, const std::string& Folder, const TMD5No
 }
 
 bool WriteLines(const TWriter& Write, TListFormat Format, const std::string& VersionText, std::time_t When,
-                const std::string& Folder, const TMD5NodeArray& Nodes, const std::function<void()>& WhileWriting)
+                const std::string& Folder, const TMD5NodeArray& Nodes)
 {
     std::string Pending;
     if (Format == TListFormat::Checkfile) {
@@ -161,8 +161,6 @@ bool WriteLines(const TWriter& Write, TListFormat Format, const std::string& Ver
             if (!Write(Pending))
                 return false;
             Pending.clear();
-            if (WhileWriting)
-                WhileWriting();
         }
     }
     return Write(Pending);
@@ -188,21 +186,20 @@ int ProtectionOf(const std::string& Target, struct stat& Old, bool& Exists)
 } // namespace
 
 bool WriteCheckfile(const std::string& Folder, const std::string& VersionText, std::time_t When,
-                    const TMD5NodeArray& Nodes, std::string& ErrorText, const std::function<void()>& WhileWriting)
+                    const TMD5NodeArray& Nodes, std::string& ErrorText)
 {
-    return WriteList({CheckfilePathIn(Folder), TListFormat::Checkfile}, Folder, VersionText, When, Nodes, ErrorText,
-                     WhileWriting);
+    return WriteList({CheckfilePathIn(Folder), TListFormat::Checkfile}, Folder, VersionText, When, Nodes, ErrorText);
 }
 
 bool WriteList(const TListTarget& Target, const std::string& Folder, const std::string& VersionText, std::time_t When,
-               const TMD5NodeArray& Nodes, std::string& ErrorText, const std::function<void()>& WhileWriting)
+               const TMD5NodeArray& Nodes, std::string& ErrorText)
 {
     if (Target.Stream) {
         std::ostream& Out = *Target.Stream;
         const TWriter Write = [&Out](const std::string& Data) {
             return static_cast<bool>(Out.write(Data.data(), static_cast<std::streamsize>(Data.size())));
         };
-        if (WriteLines(Write, Target.Format, VersionText, When, Folder, Nodes, WhileWriting) && Out.flush())
+        if (WriteLines(Write, Target.Format, VersionText, When, Folder, Nodes) && Out.flush())
             return true;
         ErrorText = CannotCreateFileText(Target.Path, SystemErrorText(EIO));
         return false;
@@ -217,7 +214,7 @@ bool WriteList(const TListTarget& Target, const std::string& Folder, const std::
     TReplacementFile File(TargetFolder.empty() ? "." : NormalisedFolder(TargetFolder));
     const TWriter Write = [&File](const std::string& Data) { return File.Write(Data); };
     if (File.Create() && (!Exists || File.TakeOver(Old))
-        && WriteLines(Write, Target.Format, VersionText, When, Folder, Nodes, WhileWriting) && File.Commit(Target.Path))
+        && WriteLines(Write, Target.Format, VersionText, When, Folder, Nodes) && File.Commit(Target.Path))
         return true;
     ErrorText = CannotCreateFileText(Target.Path, SystemErrorText(errno));
     return false;

@@ -43,12 +43,9 @@ std::string RecordedPath(const std::string& Folder, const std::string& FileName)
 // An old checkfile without any write permission bit, or one the user may not open for
 // writing, is never replaced ("Permission denied"); a replaced one passes its read,
 // write and execute bits to the new, and its owner and group where the user may set them.
-// When is the generation time shown in the header, in local time. WhileWriting, if
-// given, is called between the pieces written, so that a window can keep answering
-// while a long list goes to disk.
+// When is the generation time shown in the header, in local time.
 bool WriteCheckfile(const std::string& Folder, const std::string& VersionText, std::time_t When,
-                    const TMD5NodeArray& Nodes, std::string& ErrorText,
-                    const std::function<void()>& WhileWriting = {});
+                    const TMD5NodeArray& Nodes, std::string& ErrorText);
 
 // Where a list goes and in which format: a file replaced as WriteCheckfile replaces a
 // checkfile, or Stream (standard output), with Path naming it in messages. A checkfile
@@ -62,7 +59,7 @@ struct TListTarget {
 
 // Writes the nodes, which all lie below Folder, to Target, their paths relative to Folder.
 bool WriteList(const TListTarget& Target, const std::string& Folder, const std::string& VersionText, std::time_t When,
-               const TMD5NodeArray& Nodes, std::string& ErrorText, const std::function<void()>& WhileWriting = {});
+               const TMD5NodeArray& Nodes, std::string& ErrorText);
 
 struct TCheckfileRecord {
     std::string ExpectedSum;  // a checkfile's first 32 characters, as they stand

@@ -62,7 +62,6 @@ private:
     bool AfterEntry(const std::string& Folder) override
     {
         FView.Report(TProgress{TStage::Walking, FNodes.size(), Folder});
-        FView.ProcessEvents();
         if (!FView.AbortRequested())
             return true;
         FNodes.clear();
@@ -115,7 +114,6 @@ TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings&
     if (!Outcome.Folder.empty()) {
         TFileHasher Hasher(Settings.Jobs, [&View, &Hasher] {
             View.Report(TBytesHashed{Hasher.BytesHashed()});
-            View.ProcessEvents();
             return !View.AbortRequested();
         });
         ScanFolder(Outcome.Folder, Nodes, View, Hasher, Target.Format);
@@ -126,9 +124,7 @@ TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings&
     if (Nodes.empty())
         return {TMakeResult::NoFiles, NoFilesText, Outcome.Folder, Outcome.CheckfilePath};
     View.Report(TProgress{TStage::Writing, 0, ""});
-    View.ProcessEvents();
-    if (!WriteList(Target, Outcome.Folder, Settings.VersionText, Settings.Clock(), Nodes, Outcome.Text,
-                   [&View] { View.ProcessEvents(); })) {
+    if (!WriteList(Target, Outcome.Folder, Settings.VersionText, Settings.Clock(), Nodes, Outcome.Text)) {
         Outcome.Result = TMakeResult::WriteFailed;
         return Outcome;
     }
