@@ -2,6 +2,7 @@
 
 #include "LocalText.h"
 #include "TLineView.h"
+#include "VisibleText.h"
 
 #include <QLabel>
 
@@ -9,6 +10,13 @@ namespace {
 
 // Well above a screen's frame time, well below what a user notices as lag.
 constexpr qint64 FlushIntervalMs = 30;
+
+// A name as the status line shows it, with marks as the report draws them; the status
+// line's own line break is then the only one it holds.
+std::string MarkedName(std::string_view Name)
+{
+    return VisibleText(FromLocalBytes(std::string(Name))).toLocal8Bit().toStdString();
+}
 
 } // namespace
 
@@ -20,7 +28,8 @@ TMemoView::TMemoView(TLineView& Memo, QLabel& Status) : FMemo(Memo), FStatus(Sta
 
 void TMemoView::Show(const TOperationEvent& Event)
 {
-    RenderWindowLines(Event, *this);
+    // Only progress sets the status line, and it adds no report line.
+    RenderWindowLines(Event, *this, std::holds_alternative<TProgress>(Event) ? MarkedName : nullptr);
     if (FHeldLines.isEmpty() && !FHeldStatus)
         return;
     if (!FSinceFlush.isValid() || FSinceFlush.hasExpired(FlushIntervalMs))

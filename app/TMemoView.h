@@ -1,5 +1,7 @@
 // Shows a running operation in the window, on the window's thread: its events as the
-// window's lines in one of the text views, and its progress in the status line.
+// window's lines in one of the text views, and its progress in the status line, whose
+// names show control codes as marks (VisibleText.h); the lines keep them as they are,
+// for the view draws them with marks.
 //
 // Lines and status are handed to the widgets in batches, at most every few tens of
 // milliseconds: the user sees the same, while a walk of many small files does not pay

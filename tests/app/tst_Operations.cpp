@@ -391,11 +391,18 @@ private slots:
         QVERIFY(!FForm->close());
         QVERIFY(FForm->isVisible());
         QVERIFY(FForm->Running());
+        // A path given meanwhile is ignored, as a drop is.
+        QVERIFY(WriteFile(R() + "/sub/c.txt", "a"));
+        auto* FolderButton = Control<QAbstractButton>(*FForm, "ButtonScanFolder");
+        const QString Caption = FolderButton->text();
+        FForm->Open(FRoot->filePath(QStringLiteral("sub")));
+        QCOMPARE(FolderButton->text(), Caption);
 
         Let();
         QVERIFY(WaitUntilIdle(*FForm));
         QTRY_VERIFY(!FForm->isVisible());
         QVERIFY(!FForm->AbortRequested());
+        QCOMPARE(FolderButton->text(), Caption);
         QVERIFY(ReadFile(R() + "/VLOOM-sums.MD5").contains("\r\n" + SumOfAbc + "|b.txt\r\n"));
         QVERIFY(MemoText(*FForm, "MemoMake").endsWith("Check file saved to " + Shown(R()) + "/VLOOM-sums.MD5"));
     }

@@ -60,17 +60,20 @@ private slots:
         QCOMPARE(Status.text(), QStringLiteral("Files tested: 0; Testing: /a/b"));
     }
 
-    // A line holding a line break stays one line of the report.
-    void keepsEachReportedLineWhole()
+    // A line holding a line break stays one line of the report, kept as it is for the
+    // view to draw; the status line holds no control code but its own line break.
+    void keepsEachReportedLineWholeAndMarksNamesInTheStatus()
     {
         TLineView Memo;
         QLabel Status;
         TMemoView View(Memo, Status);
 
         View.Show(TFileListed{"/a/x\nOK: y", "x\nOK: y"});
+        View.Show(TProgress{TStage::Walking, 2, "/a/x\nOK: y\x1b[2J\xE2\x80\xAE"});
         View.Flush();
         QCOMPARE(Memo.lineCount(), 1);
         QCOMPARE(Memo.line(0), QStringLiteral("File: x\nOK: y"));
+        QCOMPARE(Status.text(), QStringLiteral("2 files processed.\nWorking in /a/x\\x0aOK: y\\x1b[2J\\u202e"));
     }
 };
 
