@@ -105,6 +105,6 @@ private:
     bool FCloseRequested = false;
     std::unique_ptr<TMemoView> FShown;
     std::function<void()> FFinish;
-    // Last, so that it ends, after any running operation, before the rest goes.
+    // Last, so that it goes first: a running operation ends before what it reports to.
     TOperationThread FOperations{FAbort};
 };
