@@ -1,5 +1,7 @@
 #include "TLineView.h"
 
+#include "VisibleText.h"
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -16,12 +18,6 @@ namespace {
 // Space between the frame and the text, as a text edit leaves it.
 constexpr int Margin = 4;
 
-qsizetype CharacterCount(const char* Utf8, qsizetype Size)
-{
-    // Every byte but a continuation byte starts a character.
-    return std::count_if(Utf8, Utf8 + Size, [](char Byte) { return (Byte & 0xC0) != 0x80; });
-}
-
 } // namespace
 
 TLineView::TLineView(QWidget* Parent) : QAbstractScrollArea(Parent)
@@ -35,27 +31,24 @@ TLineView::TLineView(QWidget* Parent) : QAbstractScrollArea(Parent)
 
 void TLineView::appendPlainText(const QString& Text)
 {
+    appendLines(Text.split(u'\n'));
+}
+
+void TLineView::appendLines(const QStringList& Lines)
+{
     QScrollBar* Vertical = verticalScrollBar();
     const bool Following = Vertical->value() == Vertical->maximum();
-    const QByteArray Bytes = Text.toUtf8();
-    if (!FStarts.empty())
-        FText += '\n';
-    const qsizetype Base = FText.size();
-    FText += Bytes;
-    for (qsizetype From = 0;;) {
-        qsizetype To = Bytes.indexOf('\n', From);
-        if (To < 0)
-            To = Bytes.size();
-        const qsizetype Length = CharacterCount(Bytes.constData() + From, To - From);
+    for (const QString& Line : Lines) {
+        if (!FStarts.empty())
+            FText += '\n';
+        FStarts.push_back(FText.size());
+        FText += Line.toUtf8();
+        const qsizetype Length = VisibleLength(Line);
         if (FLongestLine < 0 || Length > FLongestLength) {
-            FLongestLine = static_cast<qsizetype>(FStarts.size());
+            FLongestLine = lineCount() - 1;
             FLongestLength = Length;
             FLongestWidth = -1;
         }
-        FStarts.push_back(Base + From);
-        if (To == Bytes.size())
-            break;
-        From = To + 1;
     }
     UpdateScrollBars();
     if (Following)
@@ -157,7 +150,7 @@ void TLineView::UpdateScrollBars()
     Vertical->setRange(0, static_cast<int>(std::clamp<qsizetype>(lineCount() - Visible, 0, INT_MAX)));
 
     if (FLongestWidth < 0)
-        FLongestWidth = FLongestLine < 0 ? 0 : fontMetrics().horizontalAdvance(line(FLongestLine));
+        FLongestWidth = FLongestLine < 0 ? 0 : fontMetrics().horizontalAdvance(VisibleText(line(FLongestLine)));
     const int Width = viewport()->width();
     QScrollBar* Horizontal = horizontalScrollBar();
     Horizontal->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
@@ -180,7 +173,7 @@ void TLineView::paintEvent(QPaintEvent*)
         if (Selected)
             Painter.fillRect(0, Top, viewport()->width(), Height, palette().brush(QPalette::Highlight));
         Painter.setPen(palette().color(Selected ? QPalette::HighlightedText : QPalette::Text));
-        Painter.drawText(Left, Top + Metrics.ascent(), line(Index));
+        Painter.drawText(Left, Top + Metrics.ascent(), VisibleText(line(Index)));
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "LocalText.h"
 #include "TLineView.h"
+#include "VisibleText.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 
 namespace {
@@ -11,19 +11,36 @@ namespace {
 // Well above a screen's frame time, well below what a user notices as lag.
 constexpr qint64 FlushIntervalMs = 30;
 
+// A name as the status line shows it, with marks as the report draws them; the status
+// line's own line break is then the only one it holds.
+std::string MarkedName(std::string_view Name)
+{
+    return VisibleText(FromLocalBytes(std::string(Name))).toLocal8Bit().toStdString();
+}
+
 } // namespace
 
-TMemoView::TMemoView(TLineView& Memo, QLabel& Status, const bool& AbortFlag)
-    : FMemo(Memo), FStatus(Status), FAbortFlag(AbortFlag)
+TMemoView::TMemoView(TLineView& Memo, QLabel& Status) : FMemo(Memo), FStatus(Status)
 {
+    FNextFlush.setSingleShot(true);
+    QObject::connect(&FNextFlush, &QTimer::timeout, &FNextFlush, [this] { Flush(); });
+}
+
+void TMemoView::Show(const TOperationEvent& Event)
+{
+    // Only progress sets the status line, and it adds no report line.
+    RenderWindowLines(Event, *this, std::holds_alternative<TProgress>(Event) ? MarkedName : nullptr);
+    if (FHeldLines.isEmpty() && !FHeldStatus)
+        return;
+    if (!FSinceFlush.isValid() || FSinceFlush.hasExpired(FlushIntervalMs))
+        Flush();
+    else if (!FNextFlush.isActive())
+        FNextFlush.start(static_cast<int>(FlushIntervalMs - FSinceFlush.elapsed()));
 }
 
 void TMemoView::AddLine(const std::string& Line)
 {
-    if (FHoldsLines)
-        FHeldLines += '\n';
-    FHeldLines += Line;
-    FHoldsLines = true;
+    FHeldLines << FromLocalBytes(Line);
 }
 
 void TMemoView::SetStatus(const std::string& Text)
@@ -31,24 +48,12 @@ void TMemoView::SetStatus(const std::string& Text)
     FHeldStatus = Text;
 }
 
-void TMemoView::ProcessEvents()
-{
-    if (!FSinceFlush.isValid() || FSinceFlush.hasExpired(FlushIntervalMs))
-        Flush();
-    QCoreApplication::processEvents();
-}
-
-bool TMemoView::AbortRequested()
-{
-    return FAbortFlag;
-}
-
 void TMemoView::Flush()
 {
-    if (FHoldsLines)
-        FMemo.appendPlainText(FromLocalBytes(FHeldLines));
+    FNextFlush.stop();
+    if (!FHeldLines.isEmpty())
+        FMemo.appendLines(FHeldLines);
     FHeldLines.clear();
-    FHoldsLines = false;
     if (FHeldStatus)
         FStatus.setText(FromLocalBytes(*FHeldStatus));
     FHeldStatus.reset();

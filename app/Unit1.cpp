@@ -9,6 +9,7 @@
 #include "CheckOperation.h"
 #include "MakeOperation.h"
 #include "StorageKind.h"
+#include "TReturnClicksButtons.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
@@ -82,7 +83,12 @@ TForm1::TForm1(TDialogs& TheDialogs, const QString& OwnFolder, QWidget* Parent)
     connect(ui->ButtonFindCheckFile, &QPushButton::clicked, this,
             &TForm1::ButtonFindCheckFileClick);
     connect(ui->ButtonAbort, &QPushButton::clicked, this, &TForm1::ButtonAbortClick);
+    connect(&FOperations, &TOperationThread::Reported, this,
+            [this](const TOperationEvent& Event) { FShown->Show(Event); });
+    connect(&FOperations, &TOperationThread::Finished, this, &TForm1::OperationFinished);
     setAcceptDrops(true);
+    for (QPushButton* Button : findChildren<QPushButton*>())
+        Button->installEventFilter(new TReturnClicksButtons(Button));
 
     FormCreate(OwnFolder);
 
@@ -122,21 +128,35 @@ void TForm1::ButtonScanFolderClick()
         SetFolder(*Chosen);
 }
 
-template <typename TOperationCall> auto TForm1::ShownIn(TLineView& Memo, TOperationCall Operation)
+void TForm1::RunShownIn(TLineView& Memo, TOperationThread::TWork Work, std::function<void()> Finish)
 {
-    TMemoView View(Memo, *ui->LabelStatus, FAbort);
-    auto Outcome = Operation(View);
-    View.Flush();
-    return Outcome;
+    FShown = std::make_unique<TMemoView>(Memo, *ui->LabelStatus);
+    FFinish = std::move(Finish);
+    FOperations.Start(std::move(Work));
+}
+
+void TForm1::OperationFinished()
+{
+    FShown->Flush();
+    FShown.reset();
+    std::exchange(FFinish, nullptr)();
 }
 
 void TForm1::ButtonGoClick()
 {
     BeginOperation(TOperation::Make);
     ui->MemoMake->clear();
-    const TMakeOutcome Outcome = ShownIn(*ui->MemoMake, [this](TOperationView& View) {
-        return MakeCheckfile(FFolder, {.VersionText = FileVersion(), .Jobs = DefaultJobsFor(FFolder)}, View);
-    });
+    auto Outcome = std::make_shared<TMakeOutcome>();
+    RunShownIn(
+        *ui->MemoMake,
+        [Outcome, Folder = FFolder, Version = FileVersion()](TOperationView& View) {
+            *Outcome = MakeCheckfile(Folder, {.VersionText = Version, .Jobs = DefaultJobsFor(Folder)}, View);
+        },
+        [this, Outcome] { EndMake(*Outcome); });
+}
+
+void TForm1::EndMake(const TMakeOutcome& Outcome)
+{
     // The walked folder, normalised, stays chosen.
     FFolder = Outcome.Folder;
     switch (Outcome.Result) {
@@ -154,7 +174,7 @@ void TForm1::ButtonGoClick()
     RestoreControls();
     if (Outcome.Result == TMakeResult::Written) {
         ui->LabelStatus->setText(IdleStatusText());
-        ui->MemoMake->appendPlainText(FromLocalBytes(Outcome.Text));
+        ui->MemoMake->appendLines({FromLocalBytes(Outcome.Text)});
     }
 }
 
@@ -165,9 +185,17 @@ void TForm1::ButtonFindCheckFileClick()
     if (!Checkfile)
         return;
     BeginOperation(TOperation::Check);
-    const TCheckOutcome Outcome = ShownIn(*ui->MemoCheck, [&Checkfile](TOperationView& View) {
-        return CheckFiles(*Checkfile, View, DefaultJobsFor(*Checkfile));
-    });
+    auto Outcome = std::make_shared<TCheckOutcome>();
+    RunShownIn(
+        *ui->MemoCheck,
+        [Outcome, Checkfile = *Checkfile](TOperationView& View) {
+            *Outcome = CheckFiles(Checkfile, View, DefaultJobsFor(Checkfile));
+        },
+        [this, Outcome] { EndCheck(*Outcome); });
+}
+
+void TForm1::EndCheck(const TCheckOutcome& Outcome)
+{
     if (Outcome.Result == TCheckResult::CannotOpen || Outcome.Result == TCheckResult::InternalError)
         FDialogs.ShowError(FromLocalBytes(Outcome.ErrorText));
     ui->LabelStatus->setText(IdleStatusText());
@@ -201,6 +229,11 @@ void TForm1::ButtonAbortClick()
     FAbort = true;
 }
 
+void TForm1::SetBeforeAbortQuestion(std::function<void()> Hook)
+{
+    FOperations.SetBeforeAbortQuestion(std::move(Hook));
+}
+
 void TForm1::ApplicationEvents1Idle()
 {
     if (!FAutoCheck && !FGivenCheckfile)
@@ -213,6 +246,8 @@ void TForm1::ApplicationEvents1Idle()
 
 void TForm1::Open(const QString& Path)
 {
+    if (FRunning)
+        return;
     FAutoCheck = false;
     const QString Absolute = QDir::cleanPath(QFileInfo(Path).absoluteFilePath());
     if (QFileInfo(Absolute).isDir()) {
@@ -222,6 +257,28 @@ void TForm1::Open(const QString& Path)
     }
     FGivenCheckfile = QFile::encodeName(Absolute).toStdString();
     QTimer::singleShot(0, this, &TForm1::ApplicationEvents1Idle);
+}
+
+void TForm1::OpenArguments(const QStringList& Paths)
+{
+    if (Paths.size() > 1) {
+        ShowOnCheckPage(QStringLiteral("Veriloom opens one folder or checkfile at a time; %1 paths were given.")
+                            .arg(Paths.size()));
+        FAutoCheck = false;
+    } else if (Paths.size() == 1 && !QFileInfo::exists(Paths.first())) {
+        ShowOnCheckPage(QStringLiteral("Cannot open \"%1\": there is no such file or folder.")
+                            .arg(QDir::cleanPath(QFileInfo(Paths.first()).absoluteFilePath())));
+        FAutoCheck = false;
+    } else if (Paths.size() == 1) {
+        Open(Paths.first());
+    }
+}
+
+void TForm1::ShowOnCheckPage(const QString& Line)
+{
+    ui->PageControl1->setCurrentWidget(ui->TabSheetCheck);
+    ui->MemoCheck->clear();
+    ui->MemoCheck->appendLines({Line});
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* Event)

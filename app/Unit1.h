@@ -3,16 +3,22 @@
 #pragma once
 
 #include "TMemoView.h"
+#include "TOperationThread.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 class TDialogs;
 class TLineView;
+struct TCheckOutcome;
+struct TMakeOutcome;
 
 namespace Ui {
 class TForm1;
@@ -33,10 +39,10 @@ public:
 
     enum class TOperation { Make, Check };
 
-    // Operations run on the window's own thread, inside the click handler, and let
-    // pending events run between items: the window repaints and Abort is heard without
-    // sharing any state across threads. While one runs, the controls that could start
-    // another are disabled, and a close waits for RestoreControls: nothing re-enters.
+    // Operations run on a thread of their own (TOperationThread) while the window's
+    // thread stays free; what they report is shown as it arrives. While one runs, the
+    // controls that could start another are disabled, drops and paths given are
+    // ignored, and a close waits for RestoreControls.
     //
     // An operation starts by clearing the abort flag and disabling every control but
     // Abort that could start or disturb another one; RestoreControls puts them back
@@ -48,10 +54,17 @@ public:
     // on the "Make checkfile" page; anything else is checked as a checkfile at the next
     // idle moment, as "Open Checkfile..." would check it, in place of the automatic check.
     void Open(const QString& Path);
+    // The paths given on the command line: one is opened; a path that does not exist,
+    // or more than one, is only reported on the "Check files" page.
+    void OpenArguments(const QStringList& Paths);
 
     const std::string& Folder() const { return FFolder; }
     bool AbortRequested() const { return FAbort; }
     bool AutoCheck() const { return FAutoCheck; }
+    bool Running() const { return FRunning.has_value(); }
+
+    // For tests: see TOperationThread::SetBeforeAbortQuestion.
+    void SetBeforeAbortQuestion(std::function<void()> Hook);
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -69,15 +82,20 @@ private:
     void FormCreate(const QString& OwnFolder);
     void SetFolder(const QString& Folder);
     QList<QWidget*> ControlsLockedBy(TOperation Operation) const;
-    // Runs Operation(view) shown in Memo; all it showed is on screen when it returns.
-    template <typename TOperationCall> auto ShownIn(TLineView& Memo, TOperationCall Operation);
+    // Starts Work on the operation thread, its reports shown in Memo; once all it
+    // reported is on screen, Finish runs on the window's thread.
+    void RunShownIn(TLineView& Memo, TOperationThread::TWork Work, std::function<void()> Finish);
+    void OperationFinished();
+    void EndMake(const TMakeOutcome& Outcome);
+    void EndCheck(const TCheckOutcome& Outcome);
     // The checkfile to test as the file system's bytes, or nothing when the user cancels.
     std::optional<std::string> ChooseCheckfile();
+    void ShowOnCheckPage(const QString& Line);
 
     std::unique_ptr<Ui::TForm1> ui;
     TDialogs& FDialogs;
     std::string FFolder;
-    bool FAbort = false;
+    std::atomic<bool> FAbort = false;
     bool FAutoCheck = false;
     // The checkfile that Open gave, tested by the next check instead of asking for one.
     std::optional<std::string> FGivenCheckfile;
@@ -85,4 +103,8 @@ private:
     QString FLastCheckfile;
     std::optional<TOperation> FRunning;
     bool FCloseRequested = false;
+    std::unique_ptr<TMemoView> FShown;
+    std::function<void()> FFinish;
+    // Last, so that it goes first: a running operation ends before what it reports to.
+    TOperationThread FOperations{FAbort};
 };

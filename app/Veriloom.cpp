@@ -18,9 +18,7 @@ int main(int argc, char* argv[])
 
     QtDialogs TDialogs;
     TForm1 Form1(TDialogs);
-    const QStringList Arguments = QCoreApplication::arguments();
-    if (Arguments.size() > 1)
-        Form1.Open(Arguments.at(1));
+    Form1.OpenArguments(QCoreApplication::arguments().mid(1));
     Form1.show();
     return QApplication::exec();
 }

@@ -50,7 +50,13 @@ TConsoleView::~TConsoleView()
     EndProgress();
 }
 
-void TConsoleView::ProcessEvents()
+bool TConsoleView::AbortRequested()
+{
+    DrawProgress();
+    return FConsole.CaughtSignal() != 0;
+}
+
+void TConsoleView::DrawProgress()
 {
     if (!FMeter)
         return;

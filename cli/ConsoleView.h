@@ -20,8 +20,8 @@ public:
     TConsoleView(TConsole& Console, TFileEnumeration FilesAhead);
     ~TConsoleView();
 
-    void ProcessEvents() override;
-    bool AbortRequested() override { return FConsole.CaughtSignal() != 0; }
+    // Asked between items and during long files: the moments to move the progress line on.
+    bool AbortRequested() override;
 
     // Writes one result line, out of the progress line's way.
     void Print(const std::string& Line);
@@ -40,6 +40,7 @@ public:
     void EndProgress();
 
 private:
+    void DrawProgress();
     void EraseProgress();
 
     TConsole& FConsole;

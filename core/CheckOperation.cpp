@@ -222,7 +222,6 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
 {
     TFileHasher Hasher(Settings.Jobs, [&View, &Hasher] {
         View.Report(TBytesHashed{Hasher.BytesHashed()});
-        View.ProcessEvents();
         return !View.AbortRequested();
     });
     return CheckFiles(CheckfilePath, View, Settings, Hasher);
@@ -257,7 +256,6 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
         if (Step == TCheckfileReader::TStep::End)
             break;
         View.Report(TProgress{TStage::Checking, static_cast<uint64_t>(Summary.Tested), File.Path});
-        View.ProcessEvents();
         if (View.AbortRequested()) {
             View.Report(TAborted{});
             Outcome.Result = TCheckResult::Aborted;

@@ -45,12 +45,9 @@ std::string RecordedPath(const std::string& Folder, const std::string& FileName)
 // writing, is never replaced ("Permission denied"); a replaced one passes its read,
 // write and execute bits to the new, and its owner and group where the user may set them.
 // Anything else at that name (a folder, a symbolic link, a FIFO) is left alone and
-// refused. When is the generation time shown in the header, in local time. WhileWriting, if
-// given, is called between the pieces written, so that a window can keep answering
-// while a long list goes to disk.
+// refused. When is the generation time shown in the header, in local time.
 bool WriteCheckfile(const std::string& Folder, const std::string& VersionText, std::time_t When,
-                    const TMD5NodeArray& Nodes, std::string& ErrorText,
-                    const std::function<void()>& WhileWriting = {});
+                    const TMD5NodeArray& Nodes, std::string& ErrorText);
 
 // Where a list goes and in which format: a file replaced as WriteCheckfile replaces a
 // checkfile, or Stream (standard output), with Path naming it in messages. A checkfile
@@ -69,7 +66,7 @@ struct TListTarget {
 // Writes the nodes, which all lie below Folder, to Target, their paths relative to
 // Folder. Every line reaches a stream in a write of its own.
 bool WriteList(const TListTarget& Target, const std::string& Folder, const std::string& VersionText, std::time_t When,
-               const TMD5NodeArray& Nodes, std::string& ErrorText, const std::function<void()>& WhileWriting = {});
+               const TMD5NodeArray& Nodes, std::string& ErrorText);
 
 // Whether WriteList could write to Target, tested before any work: false with the same
 // ErrorText where it would refuse the target or could not create the new file beside

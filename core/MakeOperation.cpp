@@ -72,7 +72,6 @@ private:
             return false;
         }
         FView.Report(TProgress{TStage::Walking, FNodes.size(), Folder});
-        FView.ProcessEvents();
         if (!FView.AbortRequested())
             return true;
         FNodes.clear();
@@ -114,7 +113,6 @@ TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings&
 {
     TFileHasher Hasher(Settings.Jobs, [&View, &Hasher] {
         View.Report(TBytesHashed{Hasher.BytesHashed()});
-        View.ProcessEvents();
         return !View.AbortRequested();
     });
     return MakeCheckfile(ChosenFolder, Settings, View, Hasher);
@@ -143,9 +141,7 @@ TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings&
     if (Nodes.empty())
         return {TMakeResult::NoFiles, NoFilesText, Outcome.Folder, Outcome.CheckfilePath};
     View.Report(TProgress{TStage::Writing, 0, ""});
-    View.ProcessEvents();
-    if (!WriteList(Target, Outcome.Folder, Settings.VersionText, Settings.Clock(), Nodes, Outcome.Text,
-                   [&View] { View.ProcessEvents(); })) {
+    if (!WriteList(Target, Outcome.Folder, Settings.VersionText, Settings.Clock(), Nodes, Outcome.Text)) {
         Outcome.Result = TMakeResult::WriteFailed;
         return Outcome;
     }

@@ -7,8 +7,7 @@
 class TOperationView {
 public:
     virtual void Report(const TOperationEvent& Event) = 0;
-    // Lets pending events run (repaint, an Abort click) between items.
-    virtual void ProcessEvents() = 0;
+    // Asked between items, and while a long file is hashed.
     virtual bool AbortRequested() = 0;
 
 protected:

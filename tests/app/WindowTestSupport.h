@@ -36,6 +36,24 @@ inline void Click(const TForm1& Form, const char* Name)
     QTest::mouseClick(Control(Form, Name), Qt::LeftButton);
 }
 
+// Lets events run until no operation runs: its lines shown, its boxes raised, the
+// controls back. False if that takes longer than any operation of a test could.
+[[nodiscard]] inline bool WaitUntilIdle(const TForm1& Form)
+{
+    return QTest::qWaitFor([&Form] { return !Form.Running(); }, 120000);
+}
+
+// Each time the running operation asks whether to stop, it first waits until the window
+// has let its pending events run: whatever the user does in answer to something the
+// operation did is heard at its next question, with no race against the operation.
+inline void HearEventsAtEachQuestion(TForm1& Form)
+{
+    Form.SetBeforeAbortQuestion([] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::processEvents(); }, Qt::BlockingQueuedConnection);
+    });
+}
+
 // A click as the user makes it: queued, delivered when the running code lets events run.
 inline void PostClick(QWidget* Button)
 {

@@ -119,7 +119,7 @@ private slots:
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
         QTRY_COMPARE(Checks.count(), 1);
-        QCoreApplication::processEvents();
+        QVERIFY(WaitUntilIdle(Form));
 
         QCOMPARE(Checks.count(), 1);
         QCOMPARE(MemoText(Form, "MemoCheck"), report.isEmpty() ? report : report.arg(Checkfile));
@@ -179,6 +179,7 @@ private slots:
         QCOMPARE(Drop(Form, urls), qMakePair(taken, taken));
         Form.RestoreControls();
         QCoreApplication::processEvents();
+        QVERIFY(WaitUntilIdle(Form));
 
         QVERIFY(Form.acceptDrops());
         QCOMPARE(Page(Form), page);
@@ -186,6 +187,50 @@ private slots:
                  choosesSub ? FRoot.filePath(QStringLiteral("sub")) : Program.path() + u'/');
         QCOMPARE(MemoText(Form, "MemoCheck"), report);
         QVERIFY(Answers.CheckfileRequests.isEmpty() && Answers.FolderTitles.isEmpty());
+    }
+
+    // The command line names one folder or checkfile; what cannot be opened is said on
+    // the "Check files" page, and nothing starts.
+    void argumentsThatCannotBeOpenedAreReported_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("report"); // %1 is FRoot
+        QTest::newRow("missing path") << QStringList{"none"}
+                                      << "Cannot open \"%1/none\": there is no such file or folder.";
+        QTest::newRow("two paths") << QStringList{"disc.MD5", "sub"}
+                                   << "Veriloom opens one folder or checkfile at a time; 2 paths were given.";
+    }
+    void argumentsThatCannotBeOpenedAreReported()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, report);
+        FakeDialogs Answers;
+        TForm1 Form(Answers, FProgram.path());
+        QSignalSpy Checks(Control<QAbstractButton>(Form, "ButtonFindCheckFile"), &QAbstractButton::clicked);
+
+        Form.OpenArguments(arguments);
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        QCoreApplication::processEvents();
+        QVERIFY(WaitUntilIdle(Form));
+
+        QCOMPARE(Page(Form), QStringLiteral("TabSheetCheck"));
+        QCOMPARE(MemoText(Form, "MemoCheck"), report.arg(FRoot.path()));
+        QCOMPARE(Checks.count(), 0);
+        QVERIFY(!Form.AutoCheck());
+        QCOMPARE(QFile::decodeName(QByteArray::fromStdString(Form.Folder())), FProgram.path() + u'/');
+        QVERIFY(Answers.Errors.isEmpty() && Answers.Messages.isEmpty() && Answers.CheckfileRequests.isEmpty());
+    }
+
+    void oneArgumentIsOpened()
+    {
+        FakeDialogs Answers;
+        TForm1 Form(Answers, FProgram.path());
+
+        Form.OpenArguments({QStringLiteral("sub")});
+
+        QCOMPARE(Page(Form), QStringLiteral("TabSheetMake"));
+        QCOMPARE(QFile::decodeName(QByteArray::fromStdString(Form.Folder())), FRoot.filePath(QStringLiteral("sub")));
     }
 };
 

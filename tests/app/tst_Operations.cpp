@@ -1,10 +1,12 @@
 // Making and checking through the window: what each click shows where, the boxes it
 // raises, the controls afterwards, and the Abort button heard during the work.
+#include "DrawnText.h"
 #include "FakeDialogs.h"
 #include "IdleStatusText.h"
 #include "Unit1.h"
 #include "WindowTestSupport.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QScopeGuard>
@@ -12,10 +14,13 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <semaphore>
 #include <sys/file.h>
 #include <sys/resource.h>
 
@@ -68,12 +73,14 @@ private:
     {
         ChooseFolder(Folder);
         Click(*FForm, "ButtonGo");
+        QVERIFY(WaitUntilIdle(*FForm));
     }
 
     void Check(const std::optional<QString>& Checkfile)
     {
         FAnswers->CheckfileAnswer = Checkfile;
         Click(*FForm, "ButtonFindCheckFile");
+        QVERIFY(WaitUntilIdle(*FForm));
     }
 
 private slots:
@@ -165,6 +172,7 @@ private slots:
         else
             QVERIFY(WriteFile(R() + "/" + longFile, "") && truncate(R() + "/" + longFile, qint64(64) << 30) == 0);
         TOpenWatch Watch(R() + "/" + clickedOnOpening, [this] { Click(*FForm, "ButtonAbort"); });
+        HearEventsAtEachQuestion(*FForm);
 
         Make(FRoot->path());
 
@@ -285,6 +293,7 @@ private slots:
         QVERIFY(WriteFile(R() + "/disc.MD5",
                           CheckfileListing({SumOfA + "|a.txt", SumOfA + "|b.txt", SumOfA + "|c.txt"})));
         TOpenWatch Watch(R() + "/b.txt", [this] { Click(*FForm, "ButtonAbort"); });
+        HearEventsAtEachQuestion(*FForm);
 
         Check(FRoot->filePath(QStringLiteral("disc.MD5")));
 
@@ -311,7 +320,7 @@ private slots:
                      "Testing MD5 sums in " + Checkfile + "\n"
                      "OK: " + FRoot->filePath(QStringLiteral("a.txt")) + "\n"
                      "Operation complete.\n\n1 files tested.\nEVERY FILE APPEARS OK!");
-        QCoreApplication::processEvents();
+        QVERIFY(WaitUntilIdle(Form));
         QCOMPARE(Clicks.count(), 1);
         QVERIFY(Answers.CheckfileRequests.isEmpty());
         QCOMPARE(Control<QTabWidget>(Form, "PageControl1")->currentWidget(), Control(Form, "TabSheetCheck"));
@@ -341,6 +350,111 @@ private slots:
         QVERIFY2(Report.endsWith(QStringLiteral("\n2 files tested.\nEVERY FILE APPEARS OK!")), qPrintable(Report));
         QCOMPARE(FAnswers->CheckfileRequests.constLast().first, FRoot->path());
         QVERIFY(FAnswers->Messages.isEmpty() && FAnswers->Errors.isEmpty());
+    }
+
+    // While an operation runs the window's thread is free: its events run, assistive
+    // tools get answers, and a close waits for the operation's normal end.
+    void theWindowStaysLiveWhileAnOperationRuns()
+    {
+        QVERIFY(WriteFile(R() + "/a.txt", "a"));
+        QVERIFY(WriteFile(R() + "/b.txt", "abc"));
+        std::atomic<bool> Holding = false;
+        std::binary_semaphore Release(0);
+        std::atomic<int> Questions = 0;
+        FForm->SetBeforeAbortQuestion([&] {
+            if (Questions++ == 0) {
+                Holding = true;
+                Release.acquire();
+            }
+        });
+        bool Released = false;
+        const auto Let = [&] {
+            if (!std::exchange(Released, true))
+                Release.release();
+        };
+        const auto LetOnAnyExit = qScopeGuard(Let);
+
+        ChooseFolder(FRoot->path());
+        Click(*FForm, "ButtonGo");
+        QTRY_VERIFY(Holding);
+
+        bool Fired = false;
+        QTimer::singleShot(0, this, [&Fired] { Fired = true; });
+        QTRY_VERIFY(Fired);
+        QAccessibleInterface* Abort = QAccessible::queryAccessibleInterface(Control(*FForm, "ButtonAbort"));
+        QVERIFY(Abort != nullptr);
+        QCOMPARE(Abort->text(QAccessible::Name), QStringLiteral("Abort"));
+        QVERIFY(!Abort->state().disabled);
+        QVERIFY(QAccessible::queryAccessibleInterface(Control(*FForm, "ButtonGo"))->state().disabled);
+        // What the operation reported before it was held is on screen.
+        QTRY_VERIFY2(Status().endsWith("files processed.\nWorking in " + FRoot->path()), qPrintable(Status()));
+        QVERIFY(!FForm->close());
+        QVERIFY(FForm->isVisible());
+        QVERIFY(FForm->Running());
+        // A path given meanwhile is ignored, as a drop is.
+        QVERIFY(WriteFile(R() + "/sub/c.txt", "a"));
+        auto* FolderButton = Control<QAbstractButton>(*FForm, "ButtonScanFolder");
+        const QString Caption = FolderButton->text();
+        FForm->Open(FRoot->filePath(QStringLiteral("sub")));
+        QCOMPARE(FolderButton->text(), Caption);
+
+        Let();
+        QVERIFY(WaitUntilIdle(*FForm));
+        QTRY_VERIFY(!FForm->isVisible());
+        QVERIFY(!FForm->AbortRequested());
+        QCOMPARE(FolderButton->text(), Caption);
+        QVERIFY(ReadFile(R() + "/VLOOM-sums.MD5").contains("\r\n" + SumOfAbc + "|b.txt\r\n"));
+        QVERIFY(MemoText(*FForm, "MemoMake").endsWith("Check file saved to " + Shown(R()) + "/VLOOM-sums.MD5"));
+    }
+
+    // A name with a line break cannot forge a line of the report: it stays one line,
+    // drawn with a visible mark where the break is.
+    void aNameWithALineBreakStaysOnItsLine()
+    {
+        QVERIFY(WriteFile(R() + "/x\nOK: y", "a"));
+
+        Make(FRoot->path());
+
+        auto* Memo = Control<TLineView>(*FForm, "MemoMake");
+        QCOMPARE(Memo->line(0), QStringLiteral("File: x\nOK: y"));
+        const QStringList Drawn = DrawnTexts(*Memo->viewport());
+        QVERIFY2(Drawn.join(QString()).startsWith(QStringLiteral("File: x\\x0aOK: y")), qPrintable(Drawn.join(u'|')));
+        for (const QString& Text : Drawn) {
+            QVERIFY2(!Text.contains(u'\n') && !Text.startsWith(QStringLiteral("OK: ")), qPrintable(Text));
+        }
+    }
+
+    void returnAndEnterClickAFocusedButton_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        const QList<QPair<QByteArray, QByteArray>> Buttons{{"TabSheetMake", "ButtonScanFolder"},
+                                                           {"TabSheetMake", "ButtonGo"},
+                                                           {"TabSheetCheck", "ButtonFindCheckFile"}};
+        for (const auto& [Page, Button] : Buttons) {
+            QTest::addRow("%s, Return", Button.constData())
+                << Page << Button << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+            QTest::addRow("%s, keypad Enter", Button.constData())
+                << Page << Button << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+        }
+    }
+    void returnAndEnterClickAFocusedButton()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArray, button);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        Control<QTabWidget>(*FForm, "PageControl1")->setCurrentWidget(Control(*FForm, page.constData()));
+        auto* Button = Control<QAbstractButton>(*FForm, button.constData());
+        Button->setFocus();
+        QSignalSpy Clicks(Button, &QAbstractButton::clicked);
+
+        QTest::keyClick(Button, Qt::Key(key), modifiers);
+
+        QCOMPARE(Clicks.count(), 1);
+        QVERIFY(WaitUntilIdle(*FForm));
     }
 };
 

@@ -1,5 +1,8 @@
 #include "TLineView.h"
 
+#include "DrawnText.h"
+#include "VisibleText.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -76,6 +79,55 @@ private slots:
         };
         QCOMPARE(InkIn(0), 0);
         QVERIFY(InkIn(1) > 0);
+    }
+
+    // A name may hold any character; what is drawn of it is the same whatever the fonts:
+    // each line stays one line, and no control or bidirectional code is drawn as it is.
+    void drawsControlsAsMarksOnTheLineTheyBelongTo_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("drawn");
+        QTest::newRow("forged line") << QStringLiteral("File: x\nOK: y") << QStringLiteral("File: x\\x0aOK: y");
+        QTest::newRow("line feed, return, escape, right-to-left override")
+            << QString::fromUtf8("File: a\nb\r\x1b[2Kc\u202Etxt.exe")
+            << QStringLiteral("File: a\\x0ab\\x0d\\x1b[2Kc\\u202etxt.exe");
+        QTest::newRow("other C0 controls and delete")
+            << QString::fromLatin1("\x01\x07\t\x1f\x7f", 5) + QChar(u'\0') << QStringLiteral("\\x01\\x07\\x09\\x1f\\x7f\\x00");
+        QTest::newRow("C1 controls") << QString::fromUtf8("a\u0085b\u009b") << QStringLiteral("a\\x85b\\x9b");
+        QTest::newRow("bidirectional controls")
+            << QString::fromUtf8("\u200E\u200F\u061C\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069")
+            << QStringLiteral("\\u200e\\u200f\\u061c\\u202a\\u202b\\u202c\\u202d\\u2066\\u2067\\u2068\\u2069");
+        QTest::newRow("line and paragraph separators")
+            << QString::fromUtf8("a\u2028b\u2029") << QStringLiteral("a\\u2028b\\u2029");
+        QTest::newRow("everything else as it is")
+            << QString::fromUtf8("OK: /d/Gr\u00f6\u00dfe \u00ff/\\x0a")
+            << QString::fromUtf8("OK: /d/Gr\u00f6\u00dfe \u00ff/\\x0a");
+    }
+    void drawsControlsAsMarksOnTheLineTheyBelongTo()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, drawn);
+        TShownView Shown;
+        Shown.View.resize(2000, 100);
+        Shown.View.appendLines({line});
+
+        QCOMPARE(Shown.View.lineCount(), 1);
+        QCOMPARE(Shown.View.line(0), line);
+        QCOMPARE(Shown.View.toPlainText(), line);
+        QCOMPARE(VisibleText(line), drawn);
+        QCOMPARE(VisibleLength(line), drawn.size());
+        QCOMPARE(DrawnTexts(*Shown.View.viewport()).join(QString()), drawn);
+    }
+
+    // The horizontal range reaches the end of the line as drawn, marks included.
+    void scrollsToTheEndOfTheMarks()
+    {
+        TShownView Shown;
+        const QString Controls(40, QChar(0x1b));
+        Shown.View.appendLines({Controls});
+        QCOMPARE(Shown.View.horizontalScrollBar()->maximum(),
+                 Shown.View.fontMetrics().horizontalAdvance(VisibleText(Controls)) + 8
+                     - Shown.View.viewport()->width());
     }
 
     void keepsTheTextAsAppended()

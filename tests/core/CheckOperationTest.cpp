@@ -217,7 +217,6 @@ TEST_F(CheckOperationTest, APathThatSelectsNoRecordIsNamedAndFailsTheCheck)
             if (const auto* Found = std::get_if<TCheckSummary>(&Event))
                 FSummary = *Found;
         }
-        void ProcessEvents() override {}
         bool AbortRequested() override { return false; }
 
     private:

@@ -81,25 +81,6 @@ TEST_F(CheckfileFormatTest, ReplacesAnEarlierCheckfileAndLeavesNothingElseBehind
     EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{CheckFileName});
 }
 
-TEST_F(CheckfileFormatTest, LetsTheCallerAnswerWhileALongListIsWritten)
-{
-    TMD5NodeArray Nodes;
-    for (int I = 0; I < 5000; ++I)
-        Nodes.push_back({Root.Path() + "/folder/file" + std::to_string(I), SumOfA});
-    int Calls = 0;
-    std::size_t WrittenWhenFirstCalled = 0;
-    std::string Error;
-    ASSERT_TRUE(WriteCheckfile(Root.Path(), "1", 1700000000, Nodes, Error, [&] {
-        if (Calls++ == 0)
-            WrittenWhenFirstCalled = ListingOrder(Root.Path()).size();
-    })) << Error;
-    EXPECT_GT(Calls, 1);
-    // The first call comes while the new file is still being written beside the old.
-    EXPECT_EQ(WrittenWhenFirstCalled, 1u);
-    const std::string Text = ReadBytes(CheckfilePath());
-    EXPECT_TRUE(Text.ends_with("|folder\\file4999\r\n"));
-}
-
 // What Work returns and the text it leaves, from a child process that Work may change
 // for good (limits, user).
 struct TChildResult {

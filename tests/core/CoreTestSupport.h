@@ -21,17 +21,17 @@ class TRecordingView final : public TLinesView {
 public:
     std::vector<std::string> Lines;
     std::vector<std::string> Statuses;
-    // Asked at every ProcessEvents with the status shown; true sets the abort flag for good.
+    // Asked at every abort question with the status shown; true sets the abort flag for good.
     std::function<bool(const std::string& Status)> AbortWhen;
 
     void AddLine(const std::string& Line) override { Lines.push_back(Line); }
     void SetStatus(const std::string& Text) override { Statuses.push_back(Text); }
-    void ProcessEvents() override
+    bool AbortRequested() override
     {
-        if (AbortWhen && AbortWhen(Statuses.empty() ? std::string() : Statuses.back()))
+        if (!FAbort && AbortWhen && AbortWhen(Statuses.empty() ? std::string() : Statuses.back()))
             FAbort = true;
+        return FAbort;
     }
-    bool AbortRequested() override { return FAbort; }
 
 private:
     bool FAbort = false;

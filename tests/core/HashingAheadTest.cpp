@@ -179,7 +179,6 @@ public:
             Reported.push_back({Bytes->BytesHashed, Shown.Lines.size()});
         Shown.Report(Event);
     }
-    void ProcessEvents() override { Shown.ProcessEvents(); }
     bool AbortRequested() override { return Shown.AbortRequested(); }
 };
 

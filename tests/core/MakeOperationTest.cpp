@@ -203,7 +203,6 @@ TEST_F(MakeOperationTest, FilesCountedAheadAreTheFilesTheMakeHashes)
             if (const auto* File = std::get_if<TFileHashed>(&Event))
                 Paths.push_back(File->Path);
         }
-        void ProcessEvents() override {}
         bool AbortRequested() override { return false; }
     } Hashed;
     ASSERT_EQ(MakeCheckfile(R, Settings, Hashed).Result, TMakeResult::Written);

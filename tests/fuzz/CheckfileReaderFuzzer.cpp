@@ -38,7 +38,6 @@ public:
 
     void AddLine(const std::string& Line) override { Lines.push_back(Line); }
     void SetStatus(const std::string&) override {}
-    void ProcessEvents() override {}
     bool AbortRequested() override { return false; }
 };
 

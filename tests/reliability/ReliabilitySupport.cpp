@@ -46,12 +46,13 @@ void TActingView::AddLine(const std::string& Line)
         FState = TState::Armed;
 }
 
-void TActingView::ProcessEvents()
+bool TActingView::AbortRequested()
 {
-    if (FState != TState::Armed)
-        return;
-    FState = TState::Done;
-    Act();
+    if (FState == TState::Armed) {
+        FState = TState::Done;
+        Act();
+    }
+    return false;
 }
 
 namespace {

@@ -21,8 +21,8 @@ void WriteRepeated(const std::string& Path, const std::vector<TRepeated>& Pieces
 // The highest resident set size of this process so far, in KiB.
 long PeakResidentKiB();
 
-// Records the lines an operation adds and, once, at the first ProcessEvents after a line
-// that ActAfter accepts, runs Act.
+// Records the lines an operation adds and, once, at the first abort question after a
+// line that ActAfter accepts, runs Act.
 class TActingView final : public TLinesView {
 public:
     std::vector<std::string> Lines;
@@ -31,8 +31,7 @@ public:
 
     void AddLine(const std::string& Line) override;
     void SetStatus(const std::string&) override {}
-    void ProcessEvents() override;
-    bool AbortRequested() override { return false; }
+    bool AbortRequested() override;
 
 private:
     enum class TState { Waiting, Armed, Done };
