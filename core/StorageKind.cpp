@@ -42,7 +42,8 @@ bool IsVirtualDisk(const fs::path& Disk)
     std::transform(Label.begin(), Label.end(), Label.begin(),
         [](unsigned char Letter) { return static_cast<char>(std::tolower(Letter)); });
     static constexpr std::array Marks{"virtual", "vmware", "qemu", "vbox", "msft", "persistentdisk"};
-    return std::any_of(Marks.begin(), Marks.end(), [&Label](const char* Mark) { return Label.find(Mark) != std::string::npos; });
+    return std::any_of(
+        Marks.begin(), Marks.end(), [&Label](const char* Mark) { return Label.find(Mark) != std::string::npos; });
 }
 
 bool DiskReadsBestOneFileAtATime(const fs::path& Disk, int Depth)
