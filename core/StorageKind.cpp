@@ -1,22 +1,100 @@
 #include "StorageKind.h"
 
-#include <algorithm>
+#include "CheckfileFormat.h"
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <thread>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
-bool FileSaysOne(const std::filesystem::path& Path)
+std::string FirstLine(const fs::path& Path)
 {
     std::ifstream File(Path);
-    char First = 0;
-    return File.get(First) && First == '1';
+    std::string Line;
+    std::getline(File, Line);
+    return Line;
+}
+
+// The disk a block device belongs to: a partition's queue and model are its disk's.
+fs::path DiskOf(const fs::path& Device)
+{
+    return fs::exists(Device / "partition") ? Device.parent_path() : Device;
+}
+
+// Disks that a hypervisor shows: virtio and Xen by their names, the SCSI and ATA disks
+// of Hyper-V, VMware, QEMU, VirtualBox and Google's cloud by their vendor or model.
+bool IsVirtualDisk(const fs::path& Disk)
+{
+    const std::string Name = Disk.filename().string();
+    if (Name.starts_with("vd") || Name.starts_with("xvd"))
+        return true;
+    std::string Label = FirstLine(Disk / "device" / "vendor") + ' ' + FirstLine(Disk / "device" / "model");
+    std::transform(Label.begin(), Label.end(), Label.begin(),
+        [](unsigned char Letter) { return static_cast<char>(std::tolower(Letter)); });
+    static constexpr std::array Marks{"virtual", "vmware", "qemu", "vbox", "msft", "persistentdisk"};
+    return std::any_of(
+        Marks.begin(), Marks.end(), [&Label](const char* Mark) { return Label.find(Mark) != std::string::npos; });
+}
+
+bool DiskReadsBestOneFileAtATime(const fs::path& Disk, int Depth)
+{
+    if (Disk.filename().string().starts_with("sr"))
+        return true;
+    // A stacked device (a logical volume, a RAID, an encrypted disk) seeks like the worst
+    // disk below it; its own flag cannot tell a virtual disk from a spinning one.
+    constexpr int DeepestStack = 8;
+    if (Depth < DeepestStack) {
+        std::error_code Error;
+        bool Stacked = false;
+        bool AnyOneAtATime = false;
+        for (fs::directory_iterator Lower(Disk / "slaves", Error); !Error && Lower != fs::directory_iterator();
+             Lower.increment(Error)) {
+            const fs::path Device = fs::canonical(Lower->path(), Error);
+            if (Error)
+                break;
+            Stacked = true;
+            AnyOneAtATime = AnyOneAtATime || DiskReadsBestOneFileAtATime(DiskOf(Device), Depth + 1);
+        }
+        if (Stacked)
+            return AnyOneAtATime;
+    }
+    return !IsVirtualDisk(Disk) && FirstLine(Disk / "queue" / "rotational") == "1";
 }
 
 } // namespace
+
+TResidency FileResidency(const std::string& File)
+{
+    const int Descriptor = open(File.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Descriptor < 0)
+        return TResidency::Unknown;
+    TResidency Residency = TResidency::Unknown;
+    struct stat Status {};
+    if (fstat(Descriptor, &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_size > 0) {
+        Residency = TResidency::InMemory;
+        for (const off_t Offset : {off_t{0}, Status.st_size - 1}) {
+            char Byte = 0;
+            iovec Into{&Byte, 1};
+            const ssize_t Read = preadv2(Descriptor, &Into, 1, Offset, RWF_NOWAIT);
+            if (Read == 1)
+                continue;
+            Residency = Read < 0 && errno == EAGAIN ? TResidency::OnStorage : TResidency::Unknown;
+            break;
+        }
+    }
+    close(Descriptor);
+    return Residency;
+}
 
 bool ReadsBestOneFileAtATime(const std::string& Path, const std::string& SysRoot)
 {
@@ -24,20 +102,54 @@ bool ReadsBestOneFileAtATime(const std::string& Path, const std::string& SysRoot
     if (stat(Path.c_str(), &Status) != 0 || major(Status.st_dev) == 0)
         return false; // memory-backed or virtual file systems have no block device
     std::error_code Error;
-    std::filesystem::path Device = std::filesystem::canonical(
+    const fs::path Device = fs::canonical(
         SysRoot + "/dev/block/" + std::to_string(major(Status.st_dev)) + ":" + std::to_string(minor(Status.st_dev)),
         Error);
-    if (Error)
-        return false;
-    // A partition's queue belongs to the disk that holds it.
-    if (std::filesystem::exists(Device / "partition"))
-        Device = Device.parent_path();
-    return Device.filename().string().starts_with("sr") || FileSaysOne(Device / "queue" / "rotational");
+    return !Error && DiskReadsBestOneFileAtATime(DiskOf(Device), 0);
 }
 
-unsigned DefaultJobsFor(const std::string& Path)
+bool SampleIsInMemory(const std::string& Path, const TResidencyProbe& Residency)
 {
-    if (ReadsBestOneFileAtATime(Path))
+    constexpr int FilesToAsk = 8;
+    constexpr int EntriesToLookAt = 256; // so that a tree of empty folders costs little
+    std::error_code Error;
+    const fs::path Named(Path);
+    const bool NamesFolder = fs::is_directory(Named, Error);
+    const fs::path Left = NamesFolder ? fs::path() : Named.filename();
+    fs::path Tree = NamesFolder ? Named : Named.parent_path();
+    if (Tree.empty())
+        Tree = ".";
+    int InMemory = 0;
+    int Looked = 0;
+    for (fs::recursive_directory_iterator Entry(Tree, fs::directory_options::skip_permission_denied, Error);
+         !Error && Entry != fs::recursive_directory_iterator() && InMemory < FilesToAsk && Looked < EntriesToLookAt;
+         Entry.increment(Error), ++Looked) {
+        const fs::path Name = Entry->path().filename();
+        // The walk leaves hidden names out, and hashes no checkfile beside the files.
+        if (Name.string().starts_with('.')) {
+            Entry.disable_recursion_pending();
+            continue;
+        }
+        std::error_code KindError;
+        if ((Entry.depth() == 0 && (Name == Left || Name == CheckFileName)) || !Entry->is_regular_file(KindError))
+            continue;
+        switch (Residency(Entry->path().string())) {
+        case TResidency::OnStorage:
+            return false;
+        case TResidency::InMemory:
+            ++InMemory;
+            break;
+        case TResidency::Unknown:
+            break;
+        }
+    }
+    return InMemory > 0;
+}
+
+unsigned DefaultJobsFor(const std::string& Path, const TStorageProbe& Probe)
+{
+    // A tree read a moment ago reads fastest in parallel even from a spinning disk.
+    if (ReadsBestOneFileAtATime(Path, Probe.SysRoot) && !SampleIsInMemory(Path, Probe.Residency))
         return 1;
-    return std::max(1u, std::thread::hardware_concurrency());
+    return Probe.Processors;
 }

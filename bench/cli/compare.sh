@@ -6,12 +6,14 @@
 # md5sum -c. Then, where the page cache may be dropped (as root), the 20,000 files on cold
 # cache against find | xargs -P2 md5sum.
 #
-# vloom runs with --jobs 2 (--jobs 8 too on cold cache): without --jobs it reads one file
-# at a time on storage that says it is rotational, as some virtual disks do.
+# vloom makes and checks with --jobs 2 (--jobs 8 too on cold cache), the other tools'
+# ratios are against that, and once more without --jobs, as users run it: the default
+# number of jobs, which the storage decides. The default's ratio is its time over
+# --jobs 2's: above 1, the default is slower.
 #
 # Usage: sh bench/cli/compare.sh [ROUNDS]
 #   ROUNDS     timed runs of each tool, default 3; the median counts
-#   BUILD_DIR  build folder for vloom, default build
+#   BUILD_DIR  build folder for vloom, absolute or below the source folder, default build
 #   BENCH_DIR  where the test data is made once and kept, default bench/out/cli
 # Needs about 3.5 GiB of disk and as much memory for the page cache.
 # Medians of wall-clock and CPU (user + system) time; a ratio is the other tool's
@@ -21,12 +23,13 @@ set -eu
 cd "$(dirname "$0")/../.."
 rounds="${1:-3}"
 build_dir="${BUILD_DIR:-build}"
+case "$build_dir" in /*) ;; *) build_dir="$(pwd)/$build_dir" ;; esac
 data="${BENCH_DIR:-bench/out/cli}"
 
 sh scripts/install-deps.sh hashdeep rhash python3
 cmake -S . -B "$build_dir" -G Ninja >/dev/null
 cmake --build "$build_dir" --target vloom >/dev/null
-vloom="$(pwd)/$build_dir/cli/vloom"
+vloom="$build_dir/cli/vloom"
 
 make_tree() { # folder files max-size
   [ -f "$1/.complete" ] && return
@@ -51,8 +54,10 @@ measure() {
 }
 
 # The tools over a tree; vloom's own checkfile is removed after each make so that the
-# others hash exactly the same files.
-vloom_make() { "$vloom" make --jobs "${2:-2}" "$1"; rm -f "$1/VLOOM-sums.MD5"; }
+# others hash exactly the same files. vloom takes its default number of jobs where no
+# JOBS is given.
+vloom_make() { "$vloom" make ${2:+--jobs "$2"} "$1"; rm -f "$1/VLOOM-sums.MD5"; }
+vloom_check() { "$vloom" check ${2:+--jobs "$2"} "$1/VLOOM-sums.MD5"; }
 xargs_md5sum() { find "$1" -type f ! -name .complete -print0 | xargs -0 md5sum; }
 xargs_md5sum_p2() { find "$1" -type f ! -name .complete -print0 | xargs -0 -P2 -n 1000 md5sum; }
 md5sum_check() { (cd "$1" && md5sum -c --quiet "$2"); }
@@ -90,12 +95,13 @@ file="$data/big/1GiB.bin"
 v="$(measure "$vloom" hash "$file")"
 row "1 GiB file" "vloom hash" "$v" "$v"
 row "1 GiB file" "md5sum" "$(measure md5sum "$file")" "$v"
-row "1 GiB file" "vloom make (folder of it)" "$(measure vloom_make "$data/big")" "$v"
+row "1 GiB file" "vloom make (folder of it)" "$(measure vloom_make "$data/big" 2)" "$v"
 
 for tree in tree20k tree100k-16B; do
   folder="$data/$tree"
-  v="$(measure vloom_make "$folder")"
+  v="$(measure vloom_make "$folder" 2)"
   row "$tree" "vloom make -j2" "$v" "$v"
+  row "$tree" "vloom make, default jobs" "$(measure vloom_make "$folder")" "$v"
   [ "$tree" = tree20k ] && row "$tree" "read, no hash (xargs -P2)" "$(measure read_only "$folder")" "$v"
   row "$tree" "find | xargs md5sum" "$(measure xargs_md5sum "$folder")" "$v"
   row "$tree" "find | xargs -P2 md5sum" "$(measure xargs_md5sum_p2 "$folder")" "$v"
@@ -104,8 +110,9 @@ for tree in tree20k tree100k-16B; do
 
   "$vloom" make "$folder" >/dev/null
   (cd "$folder" && find . -type f ! -name .complete ! -name VLOOM-sums.MD5 -print0 | xargs -0 md5sum) >"$timing_dir/$tree.md5"
-  v="$(measure "$vloom" check --jobs 2 "$folder/VLOOM-sums.MD5")"
+  v="$(measure vloom_check "$folder" 2)"
   row "$tree" "vloom check -j2" "$v" "$v"
+  row "$tree" "vloom check, default jobs" "$(measure vloom_check "$folder")" "$v"
   row "$tree" "md5sum -c" "$(measure md5sum_check "$folder" "$timing_dir/$tree.md5")" "$v"
   rm -f "$folder/VLOOM-sums.MD5"
 done
@@ -132,4 +139,5 @@ folder="$data/tree20k"
 v="$(cold cold_j2 vloom_make "$folder" 2)"
 row "tree20k cold" "vloom make -j2" "$v" "$v"
 row "tree20k cold" "vloom make -j8" "$(cold cold_j8 vloom_make "$folder" 8)" "$v"
+row "tree20k cold" "vloom make, default jobs" "$(cold cold_default vloom_make "$folder")" "$v"
 row "tree20k cold" "find | xargs -P2 md5sum" "$(cold cold_xargs xargs_md5sum_p2 "$folder")" "$v"

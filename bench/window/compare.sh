@@ -9,21 +9,21 @@
 #
 # Usage: sh bench/window/compare.sh [ROUNDS]
 #   ROUNDS     timed runs of each tool, default 3; the median counts
-#   BUILD_DIR  build folder, default build
+#   BUILD_DIR  build folder, absolute or below the source folder, default build
 #   TMPDIR     where the trees are made and removed again (about 700 MB); the window
-#              hashes one file at a time where this storage says it is rotational, so
-#              TMPDIR=/dev/shm measures its jobs on a virtual disk that says so
+#              takes its default number of jobs from this storage, as it does for users
 # Medians of wall-clock and CPU (user + system) time; a ratio is the window's median
 # wall-clock time over md5sum's: below 1, the window is faster.
 set -eu
 cd "$(dirname "$0")/../.."
 rounds="${1:-3}"
 build_dir="${BUILD_DIR:-build}"
+case "$build_dir" in /*) ;; *) build_dir="$(pwd)/$build_dir" ;; esac
 
 sh scripts/install-deps.sh python3 time
 cmake -S . -B "$build_dir" -G Ninja >/dev/null
 cmake --build "$build_dir" --target window_driver >/dev/null
-driver="$(pwd)/$build_dir/bench/window/window_driver"
+driver="$build_dir/bench/window/window_driver"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
