@@ -157,7 +157,6 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
     TCheckSettings Settings;
     Settings.Jobs = Invocation.Jobs;
     Settings.Base = Invocation.Base;
-    Settings.OtherFormats = true;
     Settings.Selected = Invocation.Paths;
     Settings.IgnoreMissing = Invocation.IgnoreMissing;
     if (ListName == StandardInputName) {

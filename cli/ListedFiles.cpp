@@ -19,7 +19,6 @@ void ForEachListedPath(const std::string& CheckfilePath, const std::function<voi
     std::string Ignored;
     if (!Reader.Open(CheckfilePath, Ignored))
         return;
-    Reader.RecogniseFormats();
     TCheckfileRecord Record;
     while (KeepGoing() && Reader.Next(Record, Ignored) == TCheckfileReader::TStep::Record)
         OnPath(ListedFilePath("", Record));

@@ -201,8 +201,6 @@ void ForEachCheckedFile(const std::string& CheckfilePath, const TCheckSettings& 
     std::string Ignored;
     if (!Reader.Open(CheckfilePath, Ignored))
         return;
-    if (Settings.OtherFormats)
-        Reader.RecogniseFormats();
     const std::string Base = CheckBaseFolder(CheckfilePath, Settings.Base);
     TSelection Selection(Settings.Selected, Base);
     TListedFile File;
@@ -238,8 +236,6 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
         Outcome.Result = TCheckResult::CannotOpen;
         return Outcome;
     }
-    if (Settings.OtherFormats)
-        Reader.RecogniseFormats();
     Reader.OnUnreadableLine([&View](uint64_t LineNumber) { View.Report(TUnreadableLine{LineNumber}); });
     const std::string Base = CheckBaseFolder(CheckfilePath, Settings.Base);
     TSelection Selection(Settings.Selected, Base);

@@ -34,8 +34,6 @@ struct TCheckSettings {
     std::string Base;
     // Read the list from here (standard input), with CheckfilePath only naming it.
     std::istream* Input = nullptr;
-    // Also read md5sum's and BSD lists (TCheckfileReader::RecogniseFormats).
-    bool OtherFormats = false;
     // Test only the records whose files are one of these paths or lie below one; a path
     // is absolute or relative to the base folder. None: every record.
     std::vector<std::string> Selected;
@@ -70,7 +68,7 @@ private:
     std::vector<TSelected> FPaths;
 };
 
-// The path of every file a check with Settings (base folder, selection, formats) opens,
+// The path of every file a check with Settings (base folder, selection) opens,
 // in the list's order, by the check's own rules; nothing when the list cannot be read.
 // Stops soon after KeepGoing returns false.
 void ForEachCheckedFile(const std::string& CheckfilePath, const TCheckSettings& Settings,

@@ -299,19 +299,9 @@ bool TCheckfileReader::NextLine()
 
 bool TCheckfileReader::ParseRecord(TCheckfileRecord& Record)
 {
-    if (!FRecognise) {
-        if (Line.size() < RecordPathStart + 1 || Line[SumLength] != '|')
-            return false;
-        Record.ExpectedSum.assign(Line, 0, SumLength);
-        Record.RelativePath.assign(Line, RecordPathStart, MaxRelativePathLength);
-        Record.Format = TListFormat::Checkfile;
-        return true;
-    }
-    if (!FFormat)
-        FFormat = RecognisedFormat(Line);
-    if (!FFormat || !ParseListLine(*FFormat, Line, Record.ExpectedSum, Record.RelativePath))
+    if (!ParseListLine(Line, FFormat, Record))
         return false;
-    Record.Format = *FFormat;
+    FFormat = Record.Format;
     return true;
 }
 

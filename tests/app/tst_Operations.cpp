@@ -217,15 +217,22 @@ private slots:
                  (QStringList{QStringLiteral("VLOOM-sums.MD5"), QStringLiteral("a.txt")}));
     }
 
+    // Lists of every format, told apart by content as vloom tells them.
     void checkReportsInTheCheckView_data()
     {
+        QTest::addColumn<QByteArray>("listing");
         QTest::addColumn<QByteArray>("contentOfB");
         QTest::addColumn<QString>("report");
-        QTest::newRow("every file intact")
-            << QByteArray("abc")
-            << "OK: %1/a.txt\nOK: %1/sub/b.txt\nOperation complete.\n\n2 files tested.\nEVERY FILE APPEARS OK!";
+        const QByteArray Checkfile = CheckfileListing({SumOfA + "|a.txt", SumOfAbc + "|sub\\b.txt"});
+        const QString AllOk =
+            "OK: %1/a.txt\nOK: %1/sub/b.txt\nOperation complete.\n\n2 files tested.\nEVERY FILE APPEARS OK!";
+        QTest::newRow("every file intact") << Checkfile << QByteArray("abc") << AllOk;
+        QTest::newRow("md5sum's list") << SumOfA + "  a.txt\n" + SumOfAbc + " *sub/b.txt\n" << QByteArray("abc")
+                                       << AllOk;
+        QTest::newRow("BSD-style list") << "MD5 (a.txt) = " + SumOfA + "\nMD5 (sub/b.txt) = " + SumOfAbc + "\n"
+                                        << QByteArray("abc") << AllOk;
         QTest::newRow("one file changed")
-            << QByteArray()
+            << Checkfile << QByteArray()
             << "OK: %1/a.txt\n"
                "ERROR: MD5 sum does not match for %1/sub/b.txt. Expected: " + Shown(SumOfAbc)
                    + " Calculated: " + Shown(SumOfEmpty) + "\n"
@@ -236,11 +243,12 @@ private slots:
     }
     void checkReportsInTheCheckView()
     {
+        QFETCH(QByteArray, listing);
         QFETCH(QByteArray, contentOfB);
         QFETCH(QString, report);
         QVERIFY(WriteFile(R() + "/a.txt", "a"));
         QVERIFY(WriteFile(R() + "/sub/b.txt", contentOfB));
-        QVERIFY(WriteFile(R() + "/disc.MD5", CheckfileListing({SumOfA + "|a.txt", SumOfAbc + "|sub\\b.txt"})));
+        QVERIFY(WriteFile(R() + "/disc.MD5", listing));
 
         Check(FRoot->filePath(QStringLiteral("disc.MD5")));
 

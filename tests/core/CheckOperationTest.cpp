@@ -115,6 +115,39 @@ TEST_F(CheckOperationTest, ChecksNothingInACommentOnlyCheckfile)
                                                     "No files were tested."}));
 }
 
+// The check the window runs, with no settings, reads every list format as vloom does, and
+// the progress total counts the same files.
+TEST_F(CheckOperationTest, ChecksEveryListFormatTellingThemApartByContent)
+{
+    Root.Make("a.txt", "a");
+    Root.Make("sub/b.txt", "b");
+    struct TCase {
+        const char* Name;
+        std::string Text;
+    };
+    const TCase Cases[] = {
+        {"md5sum", SumOfA + std::string("  a.txt\n") + SumOfB + " *sub/b.txt\n"},
+        {"BSD", "MD5 (a.txt) = " + std::string(SumOfA) + "\nMD5 (sub/b.txt) = " + SumOfB + "\n"},
+        {"openssl", "MD5(a.txt)= " + std::string(SumOfA) + "\nMD5(sub/b.txt)= " + SumOfB + "\n"},
+        {"checkfile", SumOfA + std::string("|a.txt\r\n") + SumOfB + "|sub\\b.txt\r\n"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string List = Root.Make("list.md5", Case.Text);
+        TRecordingView Checking;
+
+        TCheckOutcome Outcome = CheckFiles(List, Checking);
+
+        EXPECT_EQ(Outcome.Result, TCheckResult::Completed);
+        EXPECT_EQ(Checking.Lines, (std::vector<std::string>{"Testing MD5 sums in " + List, "OK: " + In("a.txt"),
+                                                            "OK: " + In("sub/b.txt"), "Operation complete.", "",
+                                                            "2 files tested.", AllOk}));
+        std::vector<std::string> Counted;
+        ForEachCheckedFile(List, {}, [&](const std::string& Path) { Counted.push_back(Path); }, [] { return true; });
+        EXPECT_EQ(Counted, (std::vector<std::string>{In("a.txt"), In("sub/b.txt")}));
+    }
+}
+
 TEST_F(CheckOperationTest, ListsFailedFilesSortedWithoutRegardToLetterCase)
 {
     const std::vector<std::string> Names = {"c.txt", "D.txt", "b.txt", "A.txt", "a2.txt"};
