@@ -64,13 +64,15 @@ struct TListTarget {
 };
 
 // Writes the nodes, which all lie below Folder, to Target, their paths relative to
-// Folder. Every line reaches a stream in a write of its own.
+// Folder. Every line reaches a stream in a write of its own. On failure Description
+// says why, as CannotCreateFileText (FileErrorText.h) words it after Target.Path.
 bool WriteList(const TListTarget& Target, const std::string& Folder, const std::string& VersionText, std::time_t When,
-               const TMD5NodeArray& Nodes, std::string& ErrorText);
+               const TMD5NodeArray& Nodes, std::string& Description);
 
-// Whether WriteList could write to Target, tested before any work: false with the same
-// ErrorText where it would refuse the target or could not create the new file beside
-// it. Kind tells whether the list will be a file or go into a stream.
+// Whether WriteList could write to Target, tested before any work: false with the
+// "Cannot create file" message for the description WriteList would give, where it would
+// refuse the target or could not create the new file beside it. Kind tells whether the
+// list will be a file or go into a stream.
 bool CanWriteList(const TListTarget& Target, TDestinationKind& Kind, std::string& ErrorText);
 
 // The folder a checkfile describes, with its trailing '/'; empty for a bare file name.

@@ -91,9 +91,9 @@ void Check(std::size_t RecordCount)
     TLineView View;
     TCheckOutcome Outcome = CheckFiles(ScratchCheckfile, View);
     Require(Outcome.Result == TCheckResult::Completed, "the check completes");
-    Require(static_cast<std::size_t>(Outcome.Tested + Outcome.Unreadable) == RecordCount,
+    Require(static_cast<std::size_t>(Outcome.Summary.Tested + Outcome.Summary.Unreadable) == RecordCount,
             "every record tested or found untestable");
-    Require(Outcome.Mismatched <= Outcome.Tested, "mismatches only among the tested");
+    Require(Outcome.Summary.Mismatched <= Outcome.Summary.Tested, "mismatches only among the tested");
     Require(View.Lines.front() == "Testing MD5 sums in " + ScratchCheckfile, "the first line");
     std::size_t Reported = 0;
     for (const std::string& Line : View.Lines)
