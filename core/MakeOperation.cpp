@@ -142,6 +142,11 @@ TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings&
         return {TMakeResult::NoFiles, NoFilesText, Outcome.Folder, Outcome.CheckfilePath};
     View.Report(TProgress{TStage::Writing, 0, ""});
     if (!WriteList(Target, Outcome.Folder, Settings.VersionText, Settings.Clock(), Nodes, Outcome.Text)) {
+        // A stop asked for while the list waited for its reader is an abort, not a fault.
+        if (View.AbortRequested()) {
+            View.Report(TAborted{});
+            return {TMakeResult::Aborted, "", Outcome.Folder, Outcome.CheckfilePath};
+        }
         Outcome.Result = TMakeResult::WriteFailed;
         return Outcome;
     }

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -249,6 +251,47 @@ TEST(VloomProgramTest, AuditReportsAFolderItCannotList)
 
 class StopSignalTest : public testing::TestWithParam<int> {};
 
+// Only Ctrl-C is the user's doing; the other signals are named. Either is told once.
+std::string StopTold(int Signal)
+{
+    return Signal == SIGINT ? "OPERATION ABORTED BY USER.\n"
+                            : "OPERATION STOPPED BY SIG" + std::string(sigabbrev_np(Signal)) + ".\n";
+}
+
+// Returns once Process waits inside the system call Number.
+void WaitUntilBlockedIn(pid_t Process, long Number)
+{
+    const std::string Blocked = std::to_string(Number) + " ";
+    for (;;) {
+        std::ifstream Call("/proc/" + std::to_string(Process) + "/syscall");
+        std::string Text;
+        ASSERT_TRUE(std::getline(Call, Text)) << "the process ended";
+        if (Text.starts_with(Blocked))
+            return;
+        usleep(1000);
+    }
+}
+
+// A FIFO that nobody reads holds the list's open; the signal ends that wait.
+TEST_P(StopSignalTest, WhileTheListWaitsForItsReader)
+{
+    TTempFolder Root;
+    Root.Make("a", "a");
+    TTempFolder Lists;
+    const std::string Fifo = Lists.Path() + "/list";
+    ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+
+    TChildProcess Program = StartVloom({"make", "-o", Fifo, Root.Path()});
+    WaitUntilBlockedIn(Program.Pid(), SYS_openat);
+    Program.Signal(GetParam());
+    const std::string Out = Program.ReadOutput();
+
+    EXPECT_EQ(Program.Wait(), 128 + GetParam());
+    EXPECT_TRUE(Out.ends_with(StopTold(GetParam()))) << Out;
+    EXPECT_EQ(ListingOrder(Lists.Path()), std::vector<std::string>{"list"});
+    EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{"a"});
+}
+
 TEST_P(StopSignalTest, DuringMakeLeavesNoFileBehind)
 {
     TTempFolder Root;
@@ -268,9 +311,7 @@ TEST_P(StopSignalTest, DuringMakeLeavesNoFileBehind)
     const std::string Rest = Program.ReadOutput();
 
     EXPECT_EQ(Program.Wait(), 128 + GetParam());
-    // Only Ctrl-C is the user's doing; the other signals are named. Either is told once.
-    const std::string Told = GetParam() == SIGINT ? "OPERATION ABORTED BY USER.\n"
-                                                  : "OPERATION STOPPED BY SIG" + std::string(sigabbrev_np(GetParam())) + ".\n";
+    const std::string Told = StopTold(GetParam());
     EXPECT_TRUE(Rest.ends_with(Told)) << Rest.substr(Rest.size() > 200 ? Rest.size() - 200 : 0);
     EXPECT_EQ((Out + Rest).find("ABORTED"), (Out + Rest).rfind("ABORTED"));
     EXPECT_EQ((Out + Rest).find("STOPPED"), (Out + Rest).rfind("STOPPED"));
