@@ -169,10 +169,15 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
     }
     TCheckView View(Console, ListName, Settings, ShowFor(Invocation));
     const TCheckOutcome Outcome = CheckFiles(ListName, View, Settings);
-    if (Outcome.Result == TCheckResult::Aborted) {
+    // A stopped check gives no verdict; --json still ends with its summary, which says why.
+    const auto Stopped = [&] {
         View.EndProgress();
+        if (Invocation.Json)
+            View.Print(CheckSummaryJson({}, View.StoppedText()));
         return ExitInterrupted(Console.CaughtSignal());
-    }
+    };
+    if (Outcome.Result == TCheckResult::Aborted)
+        return Stopped();
     if (Outcome.Result == TCheckResult::CannotOpen || Outcome.Result == TCheckResult::InternalError) {
         View.EndProgress();
         Console.Err << "vloom: " << TerminalSafe(Outcome.ErrorText) << '\n';
@@ -187,8 +192,7 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
                                                     [&View] { return !View.AbortRequested(); });
         if (View.AbortRequested()) {
             View.Report(TAborted{});
-            View.EndProgress();
-            return ExitInterrupted(Console.CaughtSignal());
+            return Stopped();
         }
         View.ShowAudit(Findings);
         AllMatched = AllMatched && Findings.Unlisted.empty() && Findings.UnreadableFolders.empty();
