@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <cstring>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
         Console.OutSharesTerminal = isatty(STDOUT_FILENO);
     }
     Console.CaughtSignal = CaughtSignal;
+    if (struct stat Status {}; fstat(STDOUT_FILENO, &Status) == 0 && S_ISREG(Status.st_mode))
+        Console.OutFile = {Status.st_dev, Status.st_ino};
     const int Status = RunVloom({argv + 1, argv + argc}, Console);
     if (!Out.flush()) {
         Err << "vloom: cannot write the results: " << std::strerror(OutLines.Error()) << '\n';

@@ -96,7 +96,9 @@ TWalkRules MakeWalkRules(const std::string& Folder, const TListTarget& List)
     TWalkRules Rules{.ListFormat = List.Format, .Unlisted = {}};
     const std::string Path = List.Path.empty() ? CheckfilePathIn(Folder) : List.Path;
     struct stat Status {};
-    if (!List.Stream && stat(Path.c_str(), &Status) == 0)
+    if (List.Stream && List.StreamFile)
+        Rules.Unlisted.push_back({List.StreamFile->first, List.StreamFile->second});
+    else if (!List.Stream && stat(Path.c_str(), &Status) == 0)
         Rules.Unlisted.push_back({Status.st_dev, Status.st_ino});
     return Rules;
 }

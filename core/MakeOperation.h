@@ -14,7 +14,7 @@ class TFileHasher;
 inline constexpr char NoFilesText[] = "No files to work with!";
 
 // What the walk for List (of normalised Folder) leaves out: names its format cannot
-// hold, and the list itself when it is a file that exists already.
+// hold, and the list itself when it is a file that exists already or a stream into one.
 TWalkRules MakeWalkRules(const std::string& Folder, const TListTarget& List);
 
 // Walks Folder (normalised, see ChosenFolder.h) by the rules of TFolderWalk and Rules,

@@ -202,6 +202,23 @@ TEST(VloomProgramTest, OutputToDevStdoutReachesThePipe)
     EXPECT_EQ(Made.Out, "0cc175b9c0f1b6a831c399e269772661  a\nOperation complete.\n");
 }
 
+// "vloom make -o - FOLDER > FOLDER/list": the list does not list the file it goes into.
+TEST(VloomProgramTest, StandardOutputInTheWalkedFolderIsLeftOut)
+{
+    TTempFolder Root;
+    Root.Make("a", "a");
+    const std::string List = Root.Path() + "/list";
+    const int Fd = open(List.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(Fd, 0);
+    TChildProcess Program = StartVloomInto(Fd, {"make", "--format", "md5sum", "-o", "-", Root.Path()});
+    close(Fd);
+    const std::string Err = Program.ReadErrors();
+
+    EXPECT_EQ(Program.Wait(), 0) << Err;
+    EXPECT_EQ(ReadBytes(List), "0cc175b9c0f1b6a831c399e269772661  a\n");
+    EXPECT_EQ(Err.find("list"), std::string::npos) << Err;
+}
+
 // A full device: the error of the write that failed, not a stand-in.
 TEST(VloomProgramTest, FullOutputTellsTheWritesOwnError)
 {
