@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,39 @@ TEST(VloomProgramTest, ClosedStandardInputIsNamedAsSuch)
     EXPECT_EQ(Err, "vloom: Cannot open file \"-\". Bad file descriptor.\n");
     EXPECT_EQ(Out, "");
     EXPECT_EQ(Program.Wait(), 2);
+}
+
+struct TClosedCase {
+    std::vector<int> Closed;
+    std::string Out;
+    std::string Err;
+};
+
+// "vloom make FOLDER >&-" (or 2>&-): a file opened later would take the closed descriptor
+// and get what belongs there; the run ends at once, before any work, and says so where it can.
+TEST(VloomProgramTest, ClosedStandardOutputOrErrorEndsTheRunAtOnce)
+{
+    const std::string Bad = std::strerror(EBADF);
+    for (const TClosedCase& Case :
+         {TClosedCase{{STDOUT_FILENO}, "", "vloom: cannot write the results: " + Bad + "\n"},
+          TClosedCase{{STDERR_FILENO}, "vloom: cannot write error messages: " + Bad + "\n", ""},
+          TClosedCase{{STDOUT_FILENO, STDERR_FILENO}, "", ""}}) {
+        TTempFolder Root;
+        Root.Make("a", "a");
+        TChildProcess Program([&] {
+            for (const int Fd : Case.Closed)
+                close(Fd);
+            return ExecProgram(VLOOM_PROGRAM, {"make", Root.Path()});
+        });
+        std::string Out;
+        std::string Err;
+        Program.ReadOutputAndErrors(Out, Err);
+
+        EXPECT_EQ(Program.Wait(), 2) << Case.Closed.front();
+        EXPECT_EQ(Out, Case.Out);
+        EXPECT_EQ(Err, Case.Err);
+        EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{"a"});
+    }
 }
 
 // vloom with Arguments and its standard output on Fd, which the child takes over.
