@@ -176,7 +176,9 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
             View.Print(CheckSummaryJson({}, View.StoppedText()));
         return ExitInterrupted(Console.CaughtSignal());
     };
-    if (Outcome.Result == TCheckResult::Aborted)
+    // A list on standard input whose read a stop interrupted ends as stopped, not unreadable.
+    if (Outcome.Result == TCheckResult::Aborted
+        || (Outcome.Result == TCheckResult::CannotOpen && Console.CaughtSignal() != 0))
         return Stopped();
     if (Outcome.Result == TCheckResult::CannotOpen || Outcome.Result == TCheckResult::InternalError) {
         View.EndProgress();

@@ -1,6 +1,7 @@
 // The vloom program: the real console around RunVloom.
 #include "ExitStatus.h"
 #include "Interrupt.h"
+#include "InterruptibleInput.h"
 #include "Vloom.h"
 #include "WholeLineBuffer.h"
 
@@ -54,8 +55,10 @@ int main(int argc, char** argv)
     TConsole Console{Out, Err};
     // A closed standard input is no input: reading it would fail, or read whatever
     // file is opened first, on the descriptor it left free.
-    if (fcntl(STDIN_FILENO, F_GETFD) != -1)
-        Console.In = &std::cin;
+    TInterruptibleInput InBuffer(STDIN_FILENO, CaughtSignal);
+    std::istream In(&InBuffer);
+    if (IsOpen(STDIN_FILENO))
+        Console.In = &In;
     if (isatty(STDERR_FILENO)) {
         Console.Progress = &Err;
         Console.OutSharesTerminal = isatty(STDOUT_FILENO);

@@ -370,6 +370,28 @@ TEST_P(StopSignalTest, DuringMakeLeavesNoFileBehind)
     EXPECT_EQ(ListingOrder(Root.Path()), Before);
 }
 
+// Standard input that stays open and empty holds a read; the signal ends that wait, and a
+// check --json still ends with its summary.
+TEST_P(StopSignalTest, WhileStandardInputIsAwaited)
+{
+    for (const std::vector<std::string>& Arguments :
+         {std::vector<std::string>{"hash", "-"}, std::vector<std::string>{"check", "--json", "-"}}) {
+        TChildProcess Program = StartVloom(Arguments);
+        WaitUntilBlockedIn(Program.Pid(), SYS_read);
+        Program.Signal(GetParam());
+        std::string Out;
+        std::string Err;
+        Program.ReadOutputAndErrors(Out, Err);
+
+        EXPECT_EQ(Program.Wait(), 128 + GetParam()) << Arguments.front() << "\n" << Err;
+        const std::string Told = StopTold(GetParam());
+        const std::string Expected =
+            Arguments.front() == "hash" ? "" : "\"error\":\"" + Told.substr(0, Told.size() - 1) + "\"}}\n";
+        EXPECT_TRUE(Out.ends_with(Expected)) << Out;
+        EXPECT_EQ(Err, "");
+    }
+}
+
 // Ctrl-C, and the polite requests to end that a service manager or a closed session send.
 INSTANTIATE_TEST_SUITE_P(CtrlCTermAndHangUp, StopSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP));
 
