@@ -146,10 +146,17 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
     }
     TCheckView View(Console, ListName, Settings, ShowFor(Invocation));
     const TCheckOutcome Outcome = CheckFiles(ListName, View, Settings);
-    if (Outcome.Result == TCheckResult::Aborted) {
+    // A stopped check gives no verdict; --json still ends with its summary, which says why.
+    const auto Stopped = [&] {
         View.EndProgress();
+        if (Invocation.Json)
+            View.Print(CheckSummaryJson({}, View.StoppedText()));
         return ExitInterrupted(Console.CaughtSignal());
-    }
+    };
+    // A list on standard input whose read a stop interrupted ends as stopped, not unreadable.
+    if (Outcome.Result == TCheckResult::Aborted
+        || (Outcome.Result == TCheckResult::CannotOpen && Console.CaughtSignal() != 0))
+        return Stopped();
     if (Outcome.Result == TCheckResult::CannotOpen || Outcome.Result == TCheckResult::InternalError) {
         View.EndProgress();
         Console.Err << "vloom: " << TerminalSafe(Outcome.ErrorText) << '\n';

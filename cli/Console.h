@@ -5,7 +5,10 @@
 #include <ctime>
 #include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <sys/types.h>
+#include <utility>
 
 struct TConsole {
     std::ostream& Out; // results
@@ -20,4 +23,6 @@ struct TConsole {
     std::function<int()> CaughtSignal = [] { return 0; };
     // The generation time written into a checkfile's header.
     std::function<std::time_t()> Clock = [] { return std::time(nullptr); };
+    // The regular file standard output is redirected into, by device and inode, if any.
+    std::optional<std::pair<dev_t, ino_t>> OutFile{};
 };

@@ -24,8 +24,6 @@ bool NotInterrupted(void* UserData, uint64_t, uint64_t)
 // Hashes standard input to its end, with the codes HashFile gives.
 int32_t HashInput(int32_t HashType, TConsole& Console, std::string& Digest)
 {
-    if (!Console.In)
-        return HashErrRead;
     THashContext Context{};
     int32_t Code = HashInit(&Context, HashType);
     std::vector<char> Block(InputBlockSize);
@@ -57,7 +55,10 @@ int32_t HashOperand(const std::string& FileName, int32_t HashType, TConsole& Con
                     std::string& Text)
 {
     int32_t Code = HashErrOpen;
-    if (FileName == StandardInputName)
+    // A closed standard input is told as such, the way a file that fails to open is.
+    if (FileName == StandardInputName && !Console.In)
+        Text = SystemErrorText(EBADF);
+    else if (FileName == StandardInputName)
         Code = HashInput(HashType, Console, Digest);
     else if (IsFolder(FileName))
         Text = SystemErrorText(EISDIR);

@@ -21,8 +21,10 @@ void CatchInterrupts()
     struct sigaction Action {};
     Action.sa_handler = OnInterrupt;
     sigemptyset(&Action.sa_mask);
-    // Reads and writes resume after the handler; the operation notices the flag itself.
-    Action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a call that waits on the outside world (the open of a FIFO without
+    // its reader, a read of standard input) returns EINTR, so that the run can stop;
+    // calls that must go on retry themselves.
+    Action.sa_flags = 0;
     sigaction(SIGINT, &Action, nullptr);
     sigaction(SIGTERM, &Action, nullptr);
     sigaction(SIGHUP, &Action, nullptr);

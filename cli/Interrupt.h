@@ -2,7 +2,8 @@
 // so that it stops between files and never in the middle of writing a checkfile.
 #pragma once
 
-// Installs the handlers for SIGINT, SIGTERM and SIGHUP.
+// Installs the handlers for SIGINT, SIGTERM and SIGHUP; a blocking call that one of them
+// interrupts fails with EINTR.
 void CatchInterrupts();
 
 // The number of the first signal caught, or 0.

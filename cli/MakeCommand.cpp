@@ -160,8 +160,11 @@ TListTarget ListTargetOf(const TInvocation& Invocation, const std::string& Walke
     Target.Named = !Invocation.Output.empty();
     Target.Path = Target.Named ? Invocation.Output : CheckfilePathIn(Walked);
     Target.Format = Invocation.Format == TMakeFormat::Md5sum ? TListFormat::Md5sum : TListFormat::Checkfile;
-    if (Invocation.Output == StandardOutputName)
+    if (Invocation.Output == StandardOutputName) {
         Target.Stream = &ListConsole.Out;
+        // Standard output redirected into the walked folder must not list itself.
+        Target.StreamFile = ListConsole.OutFile;
+    }
     return Target;
 }
 
@@ -229,7 +232,7 @@ int RunMake(const TInvocation& Invocation, TConsole& Console)
     const bool ListOnOut = Invocation.Output == StandardOutputName;
     TConsole Shown{ListOnOut ? Console.Err : Console.Out, Console.Err, Console.In, Console.Progress,
                    ListOnOut ? Console.Progress != nullptr : Console.OutSharesTerminal, Console.CaughtSignal,
-                   Console.Clock};
+                   Console.Clock, Console.OutFile};
     TMakeView View(Shown, Walked, List, Invocation.Quiet);
     return Make(Invocation, Shown, View, Walked, List);
 }

@@ -64,7 +64,8 @@ bool WriteLines(const TWriter& Write, TListFormat Format, const std::string& Ver
 using TLinesWriter = std::function<bool(const TWriter& Write)>;
 
 // Into a FIFO or a device, opened as a shell opens it for output: a FIFO waits for its
-// reader. 0, or the error number of the call that failed.
+// reader, and a signal that interrupts the wait (EINTR) ends it, so that a run can be
+// stopped then. 0, or the error number of the call that failed.
 int WriteIntoStream(const std::string& Path, const TLinesWriter& WriteLinesTo)
 {
     const int Fd = open(Path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);

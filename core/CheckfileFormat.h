@@ -61,6 +61,9 @@ struct TListTarget {
     // it names, and a FIFO or a character device is written into. Otherwise, as for the
     // checkfile in its folder, anything but a regular file is refused.
     bool Named = false;
+    // The regular file behind Stream, by device and inode, if it is one (standard output
+    // redirected into a file): a walk leaves it out as it leaves out a list file.
+    std::optional<std::pair<dev_t, ino_t>> StreamFile{};
 };
 
 // Writes the nodes, which all lie below Folder, to Target, their paths relative to

@@ -204,8 +204,6 @@ bool WriteWhole(int Fd, const std::string& Data)
     std::size_t Left = Data.size();
     while (Left > 0) {
         const ssize_t Written = write(Fd, Next, Left);
-        if (Written < 0 && errno == EINTR)
-            continue;
         if (Written <= 0) {
             if (Written == 0)
                 errno = EIO;

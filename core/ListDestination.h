@@ -53,5 +53,7 @@ private:
 };
 
 // Writes all of Data in one call where the system takes it so: a line written so reaches
-// a pipe whole. False with errno set.
+// a pipe whole. False with errno set; EINTR, when a signal interrupted a write that waited
+// for a reader to make room, ends it, so that a stalled reader cannot hold a run that is
+// asked to stop (signals that ask for nothing restart the call by SA_RESTART).
 bool WriteWhole(int Fd, const std::string& Data);

@@ -95,7 +95,9 @@ TWalkRules MakeWalkRules(const std::string& Folder, const TListTarget& List)
     TWalkRules Rules{.ListFormat = List.Format, .Unlisted = {}};
     const std::string Path = List.Path.empty() ? CheckfilePathIn(Folder) : List.Path;
     struct stat Status {};
-    if (!List.Stream && stat(Path.c_str(), &Status) == 0)
+    if (List.Stream && List.StreamFile)
+        Rules.Unlisted.push_back({List.StreamFile->first, List.StreamFile->second});
+    else if (!List.Stream && stat(Path.c_str(), &Status) == 0)
         Rules.Unlisted.push_back({Status.st_dev, Status.st_ino});
     return Rules;
 }
@@ -149,7 +151,15 @@ TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings&
         return Outcome;
     }
     View.Report(TProgress{TStage::Writing, 0, ""});
-    if (!WriteList(Target, Outcome.Folder, Settings.VersionText, Settings.Clock(), Nodes, Outcome.WriteError))
+    if (!WriteList(Target, Outcome.Folder, Settings.VersionText, Settings.Clock(), Nodes, Outcome.WriteError)) {
+        // A stop asked for while the list waited for its reader is an abort, not a fault.
+        if (View.AbortRequested()) {
+            View.Report(TAborted{});
+            Outcome.Result = TMakeResult::Aborted;
+            Outcome.WriteError.clear();
+            return Outcome;
+        }
         Outcome.Result = TMakeResult::WriteFailed;
+    }
     return Outcome;
 }

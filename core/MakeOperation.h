@@ -13,7 +13,7 @@
 class TFileHasher;
 
 // What the walk for List (of normalised Folder) leaves out: names its format cannot
-// hold, and the list itself when it is a file that exists already.
+// hold, and the list itself when it is a file that exists already or a stream into one.
 TWalkRules MakeWalkRules(const std::string& Folder, const TListTarget& List);
 
 // A result the hasher handed back for another file (ResultFile; empty: none) than the

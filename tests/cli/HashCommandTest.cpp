@@ -156,12 +156,13 @@ TEST(HashCommandTest, EscapesNamesForEveryType)
     EXPECT_EQ(Run.Out, "\\00620062  " + Folder.Path() + "/back\\\\slash\n");
 }
 
+// A closed standard input (no Console.In): the cause is named, as for "vloom check -".
 TEST(HashCommandTest, ReportsAMissingStandardInput)
 {
     const TRun Run = RunWithInput({"hash", "-"}, nullptr);
     EXPECT_EQ(Run.Status, 1);
     EXPECT_EQ(Run.Out, "");
-    EXPECT_NE(Run.Err.find("vloom: -: "), std::string::npos);
+    EXPECT_EQ(Run.Err, "vloom: -: Bad file descriptor\n");
 }
 
 } // namespace

@@ -5,13 +5,16 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -100,6 +103,39 @@ TEST(VloomProgramTest, ClosedStandardInputIsNamedAsSuch)
     EXPECT_EQ(Err, "vloom: Cannot open file \"-\". Bad file descriptor.\n");
     EXPECT_EQ(Out, "");
     EXPECT_EQ(Program.Wait(), 2);
+}
+
+struct TClosedCase {
+    std::vector<int> Closed;
+    std::string Out;
+    std::string Err;
+};
+
+// "vloom make FOLDER >&-" (or 2>&-): a file opened later would take the closed descriptor
+// and get what belongs there; the run ends at once, before any work, and says so where it can.
+TEST(VloomProgramTest, ClosedStandardOutputOrErrorEndsTheRunAtOnce)
+{
+    const std::string Bad = std::strerror(EBADF);
+    for (const TClosedCase& Case :
+         {TClosedCase{{STDOUT_FILENO}, "", "vloom: cannot write the results: " + Bad + "\n"},
+          TClosedCase{{STDERR_FILENO}, "vloom: cannot write error messages: " + Bad + "\n", ""},
+          TClosedCase{{STDOUT_FILENO, STDERR_FILENO}, "", ""}}) {
+        TTempFolder Root;
+        Root.Make("a", "a");
+        TChildProcess Program([&] {
+            for (const int Fd : Case.Closed)
+                close(Fd);
+            return ExecProgram(VLOOM_PROGRAM, {"make", Root.Path()});
+        });
+        std::string Out;
+        std::string Err;
+        Program.ReadOutputAndErrors(Out, Err);
+
+        EXPECT_EQ(Program.Wait(), 2) << Case.Closed.front();
+        EXPECT_EQ(Out, Case.Out);
+        EXPECT_EQ(Err, Case.Err);
+        EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{"a"});
+    }
 }
 
 // vloom with Arguments and its standard output on Fd, which the child takes over.
@@ -200,6 +236,23 @@ TEST(VloomProgramTest, OutputToDevStdoutReachesThePipe)
     EXPECT_EQ(Made.Out, "0cc175b9c0f1b6a831c399e269772661  a\nOperation complete.\n");
 }
 
+// "vloom make -o - FOLDER > FOLDER/list": the list does not list the file it goes into.
+TEST(VloomProgramTest, StandardOutputInTheWalkedFolderIsLeftOut)
+{
+    TTempFolder Root;
+    Root.Make("a", "a");
+    const std::string List = Root.Path() + "/list";
+    const int Fd = open(List.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(Fd, 0);
+    TChildProcess Program = StartVloomInto(Fd, {"make", "--format", "md5sum", "-o", "-", Root.Path()});
+    close(Fd);
+    const std::string Err = Program.ReadErrors();
+
+    EXPECT_EQ(Program.Wait(), 0) << Err;
+    EXPECT_EQ(ReadBytes(List), "0cc175b9c0f1b6a831c399e269772661  a\n");
+    EXPECT_EQ(Err.find("list"), std::string::npos) << Err;
+}
+
 // A full device: the error of the write that failed, not a stand-in.
 TEST(VloomProgramTest, FullOutputTellsTheWritesOwnError)
 {
@@ -249,6 +302,47 @@ TEST(VloomProgramTest, AuditReportsAFolderItCannotList)
 
 class StopSignalTest : public testing::TestWithParam<int> {};
 
+// Only Ctrl-C is the user's doing; the other signals are named. Either is told once.
+std::string StopTold(int Signal)
+{
+    return Signal == SIGINT ? "OPERATION ABORTED BY USER.\n"
+                            : "OPERATION STOPPED BY SIG" + std::string(sigabbrev_np(Signal)) + ".\n";
+}
+
+// Returns once Process waits inside the system call Number.
+void WaitUntilBlockedIn(pid_t Process, long Number)
+{
+    const std::string Blocked = std::to_string(Number) + " ";
+    for (;;) {
+        std::ifstream Call("/proc/" + std::to_string(Process) + "/syscall");
+        std::string Text;
+        ASSERT_TRUE(std::getline(Call, Text)) << "the process ended";
+        if (Text.starts_with(Blocked))
+            return;
+        usleep(1000);
+    }
+}
+
+// A FIFO that nobody reads holds the list's open; the signal ends that wait.
+TEST_P(StopSignalTest, WhileTheListWaitsForItsReader)
+{
+    TTempFolder Root;
+    Root.Make("a", "a");
+    TTempFolder Lists;
+    const std::string Fifo = Lists.Path() + "/list";
+    ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+
+    TChildProcess Program = StartVloom({"make", "-o", Fifo, Root.Path()});
+    WaitUntilBlockedIn(Program.Pid(), SYS_openat);
+    Program.Signal(GetParam());
+    const std::string Out = Program.ReadOutput();
+
+    EXPECT_EQ(Program.Wait(), 128 + GetParam());
+    EXPECT_TRUE(Out.ends_with(StopTold(GetParam()))) << Out;
+    EXPECT_EQ(ListingOrder(Lists.Path()), std::vector<std::string>{"list"});
+    EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{"a"});
+}
+
 TEST_P(StopSignalTest, DuringMakeLeavesNoFileBehind)
 {
     TTempFolder Root;
@@ -268,14 +362,34 @@ TEST_P(StopSignalTest, DuringMakeLeavesNoFileBehind)
     const std::string Rest = Program.ReadOutput();
 
     EXPECT_EQ(Program.Wait(), 128 + GetParam());
-    // Only Ctrl-C is the user's doing; the other signals are named. Either is told once.
-    const std::string Told = GetParam() == SIGINT ? "OPERATION ABORTED BY USER.\n"
-                                                  : "OPERATION STOPPED BY SIG" + std::string(sigabbrev_np(GetParam())) + ".\n";
+    const std::string Told = StopTold(GetParam());
     EXPECT_TRUE(Rest.ends_with(Told)) << Rest.substr(Rest.size() > 200 ? Rest.size() - 200 : 0);
     EXPECT_EQ((Out + Rest).find("ABORTED"), (Out + Rest).rfind("ABORTED"));
     EXPECT_EQ((Out + Rest).find("STOPPED"), (Out + Rest).rfind("STOPPED"));
     EXPECT_EQ(ReadBytes(Checkfile), "old checkfile");
     EXPECT_EQ(ListingOrder(Root.Path()), Before);
+}
+
+// Standard input that stays open and empty holds a read; the signal ends that wait, and a
+// check --json still ends with its summary.
+TEST_P(StopSignalTest, WhileStandardInputIsAwaited)
+{
+    for (const std::vector<std::string>& Arguments :
+         {std::vector<std::string>{"hash", "-"}, std::vector<std::string>{"check", "--json", "-"}}) {
+        TChildProcess Program = StartVloom(Arguments);
+        WaitUntilBlockedIn(Program.Pid(), SYS_read);
+        Program.Signal(GetParam());
+        std::string Out;
+        std::string Err;
+        Program.ReadOutputAndErrors(Out, Err);
+
+        EXPECT_EQ(Program.Wait(), 128 + GetParam()) << Arguments.front() << "\n" << Err;
+        const std::string Told = StopTold(GetParam());
+        const std::string Expected =
+            Arguments.front() == "hash" ? "" : "\"error\":\"" + Told.substr(0, Told.size() - 1) + "\"}}\n";
+        EXPECT_TRUE(Out.ends_with(Expected)) << Out;
+        EXPECT_EQ(Err, "");
+    }
 }
 
 // Ctrl-C, and the polite requests to end that a service manager or a closed session send.

@@ -294,6 +294,27 @@ TEST_F(VloomTest, InterruptedCheckGivesNoSummary)
     EXPECT_EQ(Vloom.Out.find("Operation complete."), std::string::npos);
 }
 
+// Stopped after its first record, the check still ends --json with the summary, which says why.
+TEST_F(VloomTest, InterruptedJsonCheckEndsWithASummaryThatSaysSo)
+{
+    MakeTree();
+    ASSERT_EQ(Run({"make", Root.Path()}).Status, 0);
+    SignalOnceOutputHas = "\"path\"";
+
+    for (const bool Audit : {false, true}) {
+        std::vector<std::string> Arguments{"check", "--json", Checkfile()};
+        if (Audit)
+            Arguments.insert(Arguments.begin() + 1, "--audit");
+        const TRun Vloom = Run(Arguments);
+
+        EXPECT_EQ(Vloom.Status, 130) << Audit;
+        const std::string Last = Vloom.Out.substr(Vloom.Out.rfind('\n', Vloom.Out.size() - 2) + 1);
+        EXPECT_TRUE(Last.starts_with("{\"summary\":{\"tested\":")) << Audit << "\n" << Vloom.Out;
+        EXPECT_TRUE(Last.ends_with(",\"error\":\"OPERATION ABORTED BY USER.\"}}\n")) << Audit << "\n" << Vloom.Out;
+        EXPECT_EQ(Vloom.Out.find("summary"), Vloom.Out.rfind("summary"));
+    }
+}
+
 struct TTroubleCase {
     const char* Name;
     std::vector<std::string> Arguments; // "@" stands for the temporary folder

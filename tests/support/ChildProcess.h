@@ -36,6 +36,8 @@ public:
     // The child then reads the end of its standard input.
     void CloseInput();
     void Signal(int Number) const;
+    // The child's process id, that of the program it became too.
+    pid_t Pid() const { return FPid; }
     // The exit status, or minus the number of the signal that ended the child.
     int Wait();
 

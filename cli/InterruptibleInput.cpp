@@ -1,0 +1,34 @@
+#include "InterruptibleInput.h"
+
+#include <cerrno>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t ReadSize = 64 * 1024;
+
+} // namespace
+
+TInterruptibleInput::TInterruptibleInput(int Fd, std::function<int()> CaughtSignal)
+    : FFd(Fd), FCaughtSignal(std::move(CaughtSignal)), FBuffer(ReadSize)
+{
+}
+
+TInterruptibleInput::int_type TInterruptibleInput::underflow()
+{
+    if (gptr() < egptr())
+        return traits_type::to_int_type(*gptr());
+    for (;;) {
+        const ssize_t Got = read(FFd, FBuffer.data(), FBuffer.size());
+        if (Got > 0) {
+            setg(FBuffer.data(), FBuffer.data(), FBuffer.data() + Got);
+            return traits_type::to_int_type(*gptr());
+        }
+        if (Got == 0)
+            return traits_type::eof();
+        if (errno != EINTR || FCaughtSignal() != 0)
+            throw std::system_error(errno, std::generic_category(), "reading standard input");
+    }
+}

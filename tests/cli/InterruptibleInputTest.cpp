@@ -1,0 +1,96 @@
+// Standard input's reads against signals: another signal's interruption is read through,
+// a stop ends the read.
+#include "InterruptibleInput.h"
+
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <istream>
+#include <pthread.h>
+#include <string>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> Handled{0};
+
+extern "C" void CountSignal(int)
+{
+    ++Handled;
+}
+
+// Returns once thread Task of this process waits inside read.
+void WaitUntilReading(pid_t Task)
+{
+    const std::string Blocked = std::to_string(SYS_read) + " ";
+    for (;;) {
+        std::ifstream Call("/proc/self/task/" + std::to_string(Task) + "/syscall");
+        std::string Text;
+        ASSERT_TRUE(std::getline(Call, Text));
+        if (Text.starts_with(Blocked))
+            return;
+        usleep(1000);
+    }
+}
+
+// SIGUSR1 interrupts calls here as the stop signals do in vloom: without SA_RESTART.
+class InterruptibleInputTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        struct sigaction Action {};
+        Action.sa_handler = CountSignal;
+        sigemptyset(&Action.sa_mask);
+        ASSERT_EQ(sigaction(SIGUSR1, &Action, &FOld), 0);
+        ASSERT_EQ(pipe(FPipe), 0);
+    }
+
+    void TearDown() override
+    {
+        sigaction(SIGUSR1, &FOld, nullptr);
+        close(FPipe[0]);
+        if (FPipe[1] >= 0)
+            close(FPipe[1]);
+    }
+
+    struct sigaction FOld {};
+    int FPipe[2] = {-1, -1};
+};
+
+TEST_P(InterruptibleInputTest, ReadsOnUnlessAStopWasAsked)
+{
+    const bool Stop = GetParam();
+    std::atomic<pid_t> Reader{0};
+    std::string Line;
+    bool Bad = false;
+    std::thread Reading([&] {
+        TInterruptibleInput Buffer(FPipe[0], [Stop] { return Stop ? SIGINT : 0; });
+        std::istream In(&Buffer);
+        Reader = gettid();
+        std::getline(In, Line);
+        Bad = In.bad();
+    });
+    while (Reader == 0)
+        std::this_thread::yield();
+    WaitUntilReading(Reader);
+    const int Before = Handled;
+    pthread_kill(Reading.native_handle(), SIGUSR1);
+    while (Handled == Before)
+        std::this_thread::yield();
+    // Not stopped, the read is made again and waits for the line.
+    if (!Stop) {
+        WaitUntilReading(Reader);
+        ASSERT_EQ(write(FPipe[1], "abc\n", 4), 4);
+    }
+    Reading.join();
+
+    EXPECT_EQ(Bad, Stop);
+    EXPECT_EQ(Line, Stop ? "" : "abc");
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAStop, InterruptibleInputTest, testing::Bool());
+
+} // namespace
