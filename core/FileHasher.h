@@ -1,6 +1,8 @@
-// Hashes the files an operation meets: on the caller's thread one file at a time with one
-// job, or ahead of time with more, each job a worker thread hashing many files at once in
-// the MD5 lanes (VERILOOM_MD5_LANES picks their kind). Files are requested in the order
+// Hashes the files an operation meets ahead of time on worker threads, many files at once
+// in the MD5 lanes (VERILOOM_MD5_LANES picks their kind). With more than one job, each job
+// is a worker reading many files at once. With one job, one worker reads one file at a
+// time, taking the files requested ahead a window at a time in the order of their places
+// on the disk (ReadOrder.h), while the caller walks on or waits. Files are requested in the order
 // the operation will need them, and their results collected in that same order, each
 // with the path it was requested for, so that the operation can tell that a result
 // belongs to the file it is at before it records it.
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "MD5Lanes.h"
+#include "OrderedLaneHasher.h"
 
 // A file's result: the path it was requested for, HashFile's code and MD5 digest.
 struct THashedFile {
@@ -34,14 +37,15 @@ public:
     // Asked about every 50 ms while a result is awaited; false stops the hashing.
     using TKeepGoing = std::function<bool()>;
 
-    TFileHasher(unsigned Jobs, TKeepGoing KeepGoing);
+    // Hooks tell the one-job reader where files lie and who is read; tests replace them.
+    TFileHasher(unsigned Jobs, TKeepGoing KeepGoing, TReadOrderHooks Hooks = {});
     ~TFileHasher();
     TFileHasher(const TFileHasher&) = delete;
     TFileHasher& operator=(const TFileHasher&) = delete;
 
-    // True while the files requested so far would not keep the workers busy; never with
-    // one job, which hashes each file only once it is collected. Like Request and
-    // Collect, for the thread that requests.
+    // True while the files requested so far would not keep the workers busy: with one
+    // job, while fewer than two windows are outstanding, so that the reader takes a whole
+    // window to order. Like Request and Collect, for the thread that requests.
     bool WantsMore() const;
     // A file to be collected after every file requested before it.
     void Request(std::string FileName);
@@ -68,10 +72,12 @@ private:
     // Waits until the oldest file handed to the workers is done, then takes the results
     // of it and of the done files right after it; false when KeepGoing says stop.
     bool TakeFinished();
-    int32_t HashHere(const std::string& FileName, std::string& Digest);
     void Work();
 
     TKeepGoing FKeepGoing;
+    const TReadOrderHooks FHooks;
+    // One worker that reads one file at a time, in the order of the files' places.
+    bool FInReadOrder = false;
     const TLaneKind FLaneKind;
     const std::size_t FJobsPerWorker;
     std::mutex FLock;
@@ -88,6 +94,7 @@ private:
     TTicket FFirstTicket = 0; // the ticket of FJobs.front()
     std::size_t FFirstUnstarted = 0;
     bool FStopping = false;
+    bool FAwaited = false; // the requesting thread waits for a result
     std::atomic<bool> FCancelled = false;
     std::atomic<uint64_t> FBytesHashed = 0;
     std::vector<std::thread> FWorkers;
