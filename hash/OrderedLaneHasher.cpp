@@ -85,7 +85,7 @@ private:
             return true;
         }
         // A file that would not fit beside those staged starts on an empty buffer.
-        if (FFill > 0 && Stamp.Size > OrderedStagingBytes - FFill && !Flush()) {
+        if (FFill > 0 && FFill + Stamp.Size > OrderedStagingBytes && !Flush()) {
             close(Descriptor);
             return false;
         }
@@ -93,7 +93,8 @@ private:
         uint64_t Read = 0;
         int32_t Code = HashErrNone;
         for (;;) {
-            if (FFill == OrderedStagingBytes) {
+            // The padding of the last file may have run into the room kept for it.
+            if (FFill >= OrderedStagingBytes) {
                 const std::size_t Carry = (FFill - Start) % 64;
                 FPieces.push_back({File, Start, (FFill - Start) / 64, false});
                 if (!Flush()) {
