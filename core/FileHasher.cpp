@@ -19,8 +19,6 @@ constexpr unsigned MaxWorkers = 64'000'000 / WorkerBufferBytes;
 // Descriptors left to the rest of the program: standard streams, the checkfile, the
 // window's own.
 constexpr rlim_t ReservedDescriptors = 64;
-// The files that one job takes at a time to read in the order of their places.
-constexpr unsigned ReadOrderWindow = 256;
 
 // How many of Jobs workers may run without any file being refused for want of a
 // descriptor: the limit on open files is raised as far as they need where the hard
@@ -50,8 +48,8 @@ std::string MisfiledResultText(const std::string& Expected, const std::string& H
            + " came back for \"" + Expected + "\"";
 }
 
-TFileHasher::TFileHasher(unsigned Jobs, TKeepGoing KeepGoing, TReadOrderHooks Hooks)
-    : FKeepGoing(std::move(KeepGoing)), FHooks(std::move(Hooks)), FLaneKind(MD5DefaultLaneKind()),
+TFileHasher::TFileHasher(unsigned Jobs, TKeepGoing KeepGoing, TReadOrderHooks Hooks, unsigned ReadWindow)
+    : FKeepGoing(std::move(KeepGoing)), FHooks(std::move(Hooks)), FReadWindow(std::max(1u, ReadWindow)), FLaneKind(MD5DefaultLaneKind()),
       // Per worker: every lane busy with a file and refilled from the next, and enough
       // besides that tiny files never leave a worker idle.
       FJobsPerWorker(2 * MD5LaneCount(FLaneKind) + 64)
@@ -78,7 +76,9 @@ TFileHasher::~TFileHasher()
 
 bool TFileHasher::WantsMore() const
 {
-    return Outstanding() < (FInReadOrder ? 2 * ReadOrderWindow : FJobsPerWorker * FWorkers.size());
+    if (FInReadOrder)
+        return Outstanding() + 1 < 2 * FReadWindow;
+    return Outstanding() < FJobsPerWorker * FWorkers.size();
 }
 
 void TFileHasher::Request(std::string FileName)
@@ -122,7 +122,8 @@ bool TFileHasher::TakeFinished()
     std::unique_lock<std::mutex> Guard(FLock);
     // The one-job reader then takes the files it has, however few.
     FAwaited = true;
-    FJobAdded.notify_all();
+    if (FInReadOrder)
+        FJobAdded.notify_all();
     struct TAwaitEnds {
         bool& Awaited;
         ~TAwaitEnds() { Awaited = false; }
@@ -201,7 +202,7 @@ void TFileHasher::Work()
         FBytesHashed.fetch_add(Bytes, std::memory_order_relaxed);
     };
     if (FInReadOrder)
-        HashFilesInReadOrder(FLaneKind, ReadOrderWindow, NextFiles, Done, KeepGoing, BytesRead, FHooks);
+        HashFilesInReadOrder(FLaneKind, FReadWindow, NextFiles, Done, KeepGoing, BytesRead, FHooks);
     else
         HashFilesInLanes(FLaneKind, NextFiles, Done, KeepGoing, BytesRead);
 }

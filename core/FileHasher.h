@@ -37,15 +37,22 @@ public:
     // Asked about every 50 ms while a result is awaited; false stops the hashing.
     using TKeepGoing = std::function<bool()>;
 
+    // The files that one job reads in the order of their places, at most.
+    static constexpr unsigned DefaultReadWindow = 256;
+
     // Hooks tell the one-job reader where files lie and who is read; tests replace them.
-    TFileHasher(unsigned Jobs, TKeepGoing KeepGoing, TReadOrderHooks Hooks = {});
+    // With one job, ReadWindow files at most are read in one order; a window of one
+    // requests no file ahead, so that each file is read only once it is awaited.
+    TFileHasher(unsigned Jobs, TKeepGoing KeepGoing, TReadOrderHooks Hooks = {},
+                unsigned ReadWindow = DefaultReadWindow);
     ~TFileHasher();
     TFileHasher(const TFileHasher&) = delete;
     TFileHasher& operator=(const TFileHasher&) = delete;
 
     // True while the files requested so far would not keep the workers busy: with one
-    // job, while fewer than two windows are outstanding, so that the reader takes a whole
-    // window to order. Like Request and Collect, for the thread that requests.
+    // job, while one more would not make two windows outstanding, so that the reader
+    // takes a whole window to order while the next one gathers. Like Request and
+    // Collect, for the thread that requests.
     bool WantsMore() const;
     // A file to be collected after every file requested before it.
     void Request(std::string FileName);
@@ -76,6 +83,7 @@ private:
 
     TKeepGoing FKeepGoing;
     const TReadOrderHooks FHooks;
+    const unsigned FReadWindow;
     // One worker that reads one file at a time, in the order of the files' places.
     bool FInReadOrder = false;
     const TLaneKind FLaneKind;
