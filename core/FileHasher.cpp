@@ -55,7 +55,7 @@ TFileHasher::TFileHasher(unsigned Jobs, TKeepGoing KeepGoing, TReadOrderHooks Ho
       FJobsPerWorker(2 * MD5LaneCount(FLaneKind) + 64)
 {
     // Without room for the workers of many jobs, files are read one at a time as with one
-    // job, which holds only one or two descriptors.
+    // job, which holds one descriptor at a time.
     const unsigned Workers = Jobs > 1 ? WorkersWithinDescriptorLimit(std::min(Jobs, MaxWorkers), FLaneKind) : 0;
     FInReadOrder = Workers == 0;
     for (unsigned I = 0; I < std::max(Workers, 1u); ++I)
