@@ -210,6 +210,43 @@ TEST_P(OrderedLaneHasherTest, StopsAtOnceWhenToldTo)
         EXPECT_EQ(Result, (TResult{HashErrRead, ""})) << "ticket " << Ticket;
 }
 
+// A file that fails after a piece of it was hashed gives its lane back: the files after
+// it still get theirs, even with a single lane.
+TEST_P(OrderedLaneHasherTest, AFileFailingAfterAPieceLeavesItsLaneToTheNextFiles)
+{
+    const std::string Big = Folder.Make("big", Pattern(2 * OrderedStagingBytes));
+    const std::vector<std::string> Paths{Big, Folder.Make("small1", Pattern(1000)), Folder.Make("small2", "abc")};
+    const TPlaces Places{{Paths[0], 1}, {Paths[1], 2}, {Paths[2], 3}};
+    std::map<uint64_t, TResult> Results;
+    std::size_t Next = 0;
+    uint64_t ReadSoFar = 0;
+    HashFilesInReadOrder(
+        GetParam(), 8,
+        [&](TLaneFile* Files, unsigned Most) {
+            unsigned Count = 0;
+            for (; Count < Most && Next < Paths.size(); ++Count, ++Next)
+                Files[Count] = {Next, Paths[Next]};
+            return Count;
+        },
+        [&](std::vector<TLaneResult>& Done) {
+            for (TLaneResult& Result : Done)
+                Results.emplace(Result.Ticket, TResult{Result.Code, std::move(Result.Digest)});
+        },
+        [] { return true; },
+        [&](uint64_t Bytes) {
+            // The first piece fills the buffer; the file shrinks before the next read.
+            ReadSoFar += Bytes;
+            if (ReadSoFar == OrderedStagingBytes)
+                std::filesystem::resize_file(Big, 100);
+        },
+        {InjectedPlaces(Places), {}});
+    ASSERT_EQ(Results.size(), Paths.size());
+    EXPECT_NE(Results.at(0).Code, HashErrNone);
+    EXPECT_EQ(Results.at(0).Digest, "");
+    for (std::size_t Ticket = 1; Ticket < Paths.size(); ++Ticket)
+        EXPECT_EQ(Results.at(Ticket), Expected(Paths[Ticket])) << Paths[Ticket];
+}
+
 INSTANTIATE_TEST_SUITE_P(Lanes, OrderedLaneHasherTest,
                          ::testing::Values(TLaneKind::Scalar, TLaneKind::Avx2, TLaneKind::Avx512),
                          [](const ::testing::TestParamInfo<TLaneKind>& Info) { return MD5LaneKindName(Info.param); });
