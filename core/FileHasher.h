@@ -2,10 +2,10 @@
 // in the MD5 lanes (VERILOOM_MD5_LANES picks their kind). With more than one job, each job
 // is a worker reading many files at once. With one job, one worker reads one file at a
 // time, taking the files requested ahead a window at a time in the order of their places
-// on the disk (ReadOrder.h), while the caller walks on or waits. Files are requested in the order
-// the operation will need them, and their results collected in that same order, each
-// with the path it was requested for, so that the operation can tell that a result
-// belongs to the file it is at before it records it.
+// on the disk (ReadOrder.h), while the caller walks on or waits. Files are requested in
+// the order the operation will need them, and their results collected in that same
+// order, each with the path it was requested for, so that the operation can tell that a
+// result belongs to the file it is at before it records it.
 #pragma once
 
 #include <atomic>
