@@ -49,7 +49,8 @@ std::string MisfiledResultText(const std::string& Expected, const std::string& H
 }
 
 TFileHasher::TFileHasher(unsigned Jobs, TKeepGoing KeepGoing, TReadOrderHooks Hooks, unsigned ReadWindow)
-    : FKeepGoing(std::move(KeepGoing)), FHooks(std::move(Hooks)), FReadWindow(std::max(1u, ReadWindow)), FLaneKind(MD5DefaultLaneKind()),
+    : FKeepGoing(std::move(KeepGoing)), FHooks(std::move(Hooks)), FReadWindow(std::max(1u, ReadWindow)),
+      FLaneKind(MD5DefaultLaneKind()),
       // Per worker: every lane busy with a file and refilled from the next, and enough
       // besides that tiny files never leave a worker idle.
       FJobsPerWorker(2 * MD5LaneCount(FLaneKind) + 64)
