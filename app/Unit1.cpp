@@ -10,6 +10,7 @@
 #include "MakeOperation.h"
 #include "StorageKind.h"
 #include "TReturnClicksButtons.h"
+#include "WindowLines.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
@@ -161,11 +162,11 @@ void TForm1::EndMake(const TMakeOutcome& Outcome)
     FFolder = Outcome.Folder;
     switch (Outcome.Result) {
     case TMakeResult::NoFiles:
-        FDialogs.ShowMessage(FromLocalBytes(Outcome.Text));
+        FDialogs.ShowMessage(FromLocalBytes(MakeFailureText(Outcome)));
         break;
     case TMakeResult::WriteFailed:
     case TMakeResult::InternalError:
-        FDialogs.ShowError(FromLocalBytes(Outcome.Text));
+        FDialogs.ShowError(FromLocalBytes(MakeFailureText(Outcome)));
         break;
     case TMakeResult::Aborted:
     case TMakeResult::Written:
@@ -174,7 +175,7 @@ void TForm1::EndMake(const TMakeOutcome& Outcome)
     RestoreControls();
     if (Outcome.Result == TMakeResult::Written) {
         ui->LabelStatus->setText(IdleStatusText());
-        ui->MemoMake->appendLines({FromLocalBytes(Outcome.Text)});
+        ui->MemoMake->appendLines({FromLocalBytes(CheckfileSavedLine(Outcome.CheckfilePath))});
     }
 }
 

@@ -106,5 +106,6 @@ private:
     std::unique_ptr<TMemoView> FShown;
     std::function<void()> FFinish;
     // Last, so that it goes first: a running operation ends before what it reports to.
-    TOperationThread FOperations{FAbort};
+    // A child of the window, so that tests can follow what it reports.
+    TOperationThread FOperations{FAbort, this};
 };

@@ -2,6 +2,7 @@
 
 #include "CryptoAPI.h"
 #include "TerminalText.h"
+#include "OptionTable.h"
 
 #include <algorithm>
 #include <charconv>
@@ -34,10 +35,6 @@ struct TFormatName {
 };
 constexpr TFormatName FormatNames[] = {{"vloom", TMakeFormat::Vloom}, {"md5sum", TMakeFormat::Md5sum}};
 
-// The commands an option belongs to, as bits.
-constexpr unsigned ForMake = 1, ForCheck = 2, ForHash = 4, ForInfo = 8;
-constexpr unsigned ForAll = ForMake | ForCheck | ForHash | ForInfo;
-
 unsigned CommandBit(TCommand Command)
 {
     switch (Command) {
@@ -53,36 +50,6 @@ unsigned CommandBit(TCommand Command)
     }
     return 0;
 }
-
-enum class TOptionKey {
-    Help, Version, Quiet, Audit, Jobs, Type, Status, IgnoreMissing, Warn, Json, Progress, NoProgress,
-    Format, Output, Base,
-};
-
-struct TOption {
-    char Short; // 0: none
-    std::string_view Long;
-    bool TakesValue;
-    unsigned Commands;
-    TOptionKey Key;
-};
-constexpr TOption Options[] = {
-    {'h', "--help", false, ForAll, TOptionKey::Help},
-    {'V', "--version", false, ForAll, TOptionKey::Version},
-    {'q', "--quiet", false, ForMake | ForCheck, TOptionKey::Quiet},
-    {'j', "--jobs", true, ForMake | ForCheck, TOptionKey::Jobs},
-    {0, "--json", false, ForMake | ForCheck, TOptionKey::Json},
-    {0, "--progress", false, ForMake | ForCheck, TOptionKey::Progress},
-    {0, "--no-progress", false, ForMake | ForCheck, TOptionKey::NoProgress},
-    {0, "--format", true, ForMake, TOptionKey::Format},
-    {'o', "--output", true, ForMake, TOptionKey::Output},
-    {'a', "--audit", false, ForCheck, TOptionKey::Audit},
-    {'b', "--base", true, ForCheck, TOptionKey::Base},
-    {0, "--status", false, ForCheck, TOptionKey::Status},
-    {0, "--ignore-missing", false, ForCheck, TOptionKey::IgnoreMissing},
-    {'w', "--warn", false, ForCheck, TOptionKey::Warn},
-    {'t', "--type", true, ForHash, TOptionKey::Type},
-};
 
 // A word from the command line as a usage error quotes it, safe for the terminal.
 std::string Quoted(std::string_view Word)
@@ -186,7 +153,7 @@ private:
     template <typename TMatch>
     const TOption* Find(TMatch Matches) const
     {
-        for (const TOption& Option : Options)
+        for (const TOption& Option : VloomOptions)
             if ((Option.Commands & Command) != 0 && Matches(Option))
                 return &Option;
         return nullptr;
@@ -350,77 +317,103 @@ bool ParseArguments(const std::vector<std::string>& Arguments, unsigned DefaultJ
     }
     return CheckOperands(Invocation, Error) && CheckCombination(Invocation, Error);
 }
+namespace {
+
+constexpr std::size_t HelpWidth = 84, DescriptionColumn = 24;
+
+// "  -j, --jobs N" or "      --json": the option as the help names it.
+std::string HelpNames(const TOption& Option)
+{
+    std::string Names = Option.Short != 0 ? std::string("  -") + Option.Short + ", " : std::string(6, ' ');
+    Names += Option.Long;
+    if (Option.TakesValue) {
+        Names += ' ';
+        Names += Option.ValueName;
+    }
+    return Names;
+}
+
+// Appends the option's names and, from DescriptionColumn on, its description wrapped
+// between words to HelpWidth.
+void AppendOption(std::string& Text, const TOption& Option)
+{
+    std::string Line = HelpNames(Option);
+    if (Line.size() + 2 > DescriptionColumn) {
+        Text += Line + '\n';
+        Line.clear();
+    }
+    Line.resize(DescriptionColumn, ' ');
+    bool LineHasWords = false;
+    for (std::size_t Start = 0; Start < Option.Description.size();) {
+        const std::size_t End = std::min(Option.Description.find(' ', Start), Option.Description.size());
+        const std::string_view Word = Option.Description.substr(Start, End - Start);
+        if (LineHasWords && Line.size() + 1 + Word.size() > HelpWidth) {
+            Text += Line + '\n';
+            Line.assign(DescriptionColumn, ' ');
+            LineHasWords = false;
+        }
+        if (LineHasWords)
+            Line += ' ';
+        Line += Word;
+        LineHasWords = true;
+        Start = End + 1;
+    }
+    Text += Line + '\n';
+}
+
+} // namespace
+
 std::string HelpText()
 {
-    return "Usage: vloom make [OPTION]... FOLDER\n"
-           "       vloom check [OPTION]... CHECKFILE|- [PATH]...\n"
-           "       vloom hash [--type T] FILE|-...\n"
-           "       vloom --help | --version\n"
-           "\n"
-           "  make    writes FOLDER/VLOOM-sums.MD5 with the MD5 sum of every file below FOLDER\n"
-           "          (hidden entries and checkfiles named VLOOM-sums.MD5 are left out)\n"
-           "  check   hashes every file CHECKFILE lists and compares; CHECKFILE is a checkfile,\n"
-           "          md5sum's output, BSD-style 'MD5 (path) = sum' lines or openssl's\n"
-           "          'MD5(path)= sum' lines, told apart by their content; listed paths\n"
-           "          are relative to CHECKFILE's folder; '-' reads the list from\n"
-           "          standard input; with PATHs (relative to the base folder, or\n"
-           "          absolute), only the records that are a PATH or lie below one are\n"
-           "          tested\n"
-           "  hash    prints each FILE's digest, two spaces and its name, as md5sum does\n"
-           "          (names holding a backslash or a line break are escaped as md5sum\n"
-           "          escapes them); '-' hashes standard input\n"
-           "\n"
-           "For make and check:\n"
-           "  -j, --jobs N          hash up to N files at once, 1 to 1024 (default: the number\n"
-           "                        of processors; one at a time on spinning and optical drives\n"
-           "                        whose files are not in memory yet); the output and the\n"
-           "                        checkfile are the same for every N\n"
-           "  -q, --quiet           print only errors, mismatches and the summary\n"
-           "      --json            print one JSON object a line for each file and one for the\n"
-           "                        summary, and nothing else (fields: see the manual page)\n"
-           "      --progress        show the progress line even if standard error is no terminal\n"
-           "      --no-progress     never show the progress line\n"
-           "For make:\n"
-           "      --format F        vloom (the default: a checkfile) or md5sum (md5sum's lines)\n"
-           "  -o, --output FILE     write the list to FILE instead of into FOLDER ('-': standard\n"
-           "                        output, and the listing goes to standard error); paths stay\n"
-           "                        relative to FOLDER\n"
-           "For check:\n"
-           "  -a, --audit           also list the files in the base folder that the list does\n"
-           "                        not list\n"
-           "  -b, --base FOLDER     find the listed files below FOLDER instead of the list's\n"
-           "                        folder (for '-', the current folder)\n"
-           "      --status          print nothing; the exit status alone tells the result\n"
-           "      --ignore-missing  neither report nor count a listed file that does not exist\n"
-           "  -w, --warn            name each line that is not a record, with its line number\n"
-           "For hash:\n"
-           "  -t, --type T          md2, md4, md5 (the default) or adler32, in any case\n"
-           "Everywhere:\n"
-           "  -h, --help            print this help\n"
-           "  -V, --version         print the version\n"
-           "  --                    end the options; what follows are operands\n"
-           "Single letters combine: -qa is -q -a, and -qj4 is -q -j 4.\n"
-           "\n"
-           "Results go to standard output, diagnostics to standard error; a progress line\n"
-           "appears on standard error when it is a terminal.\n"
-           "\n"
-           "Environment:\n"
-           "  VERILOOM_MD5_LANES    scalar, avx2 or avx512: hash with that SIMD lane variant\n"
-           "\n"
-           "Examples:\n"
-           "  vloom make /srv/archive\n"
-           "  vloom make --output ~/disc.md5 /media/disc\n"
-           "  vloom check --base /media/disc ~/disc.md5\n"
-           "  gunzip -c disc.md5.gz | vloom check --base /media/disc -\n"
-           "  vloom check --status --ignore-missing sums.md5 && echo intact\n"
-           "\n"
-           "Exit status:\n"
-           "  0    every file matched (with --audit, and none is new); make: every file was hashed\n"
-           "  1    a sum did not match, a file could not be read, nothing was tested, a PATH\n"
-           "       selects no record, or (with --audit) a file is not listed; make: a file was\n"
-           "       left out of the checkfile\n"
-           "  2    a usage error, or a checkfile that cannot be read or written (make: no files)\n"
-           "  70   an internal error: a sum came back for another file; nothing was written\n"
-           "  130  interrupted (Ctrl-C); no checkfile was written or changed\n"
-           "       (likewise 143 after SIGTERM, 129 after SIGHUP)\n";
+    std::string Text = "Usage: vloom make [OPTION]... FOLDER\n"
+                       "       vloom check [OPTION]... CHECKFILE|- [PATH]...\n"
+                       "       vloom hash [--type T] FILE|-...\n"
+                       "       vloom --help | --version\n"
+                       "\n"
+                       "  make    writes FOLDER/VLOOM-sums.MD5 with the MD5 sum of every file below FOLDER\n"
+                       "          (hidden entries and checkfiles named VLOOM-sums.MD5 are left out)\n"
+                       "  check   hashes every file CHECKFILE lists and compares; CHECKFILE is a checkfile,\n"
+                       "          md5sum's output, BSD-style 'MD5 (path) = sum' lines or openssl's\n"
+                       "          'MD5(path)= sum' lines, told apart by their content; listed paths\n"
+                       "          are relative to CHECKFILE's folder; '-' reads the list from\n"
+                       "          standard input; with PATHs (relative to the base folder, or\n"
+                       "          absolute), only the records that are a PATH or lie below one are\n"
+                       "          tested\n"
+                       "  hash    prints each FILE's digest, two spaces and its name, as md5sum does\n"
+                       "          (names holding a backslash or a line break are escaped as md5sum\n"
+                       "          escapes them); '-' hashes standard input\n"
+                       "\n";
+    for (const TOptionGroup& Group : OptionGroups) {
+        Text += Group.Heading;
+        Text += '\n';
+        for (const TOption& Option : VloomOptions)
+            if (Option.Commands == Group.Commands)
+                AppendOption(Text, Option);
+    }
+    Text += "  --                    end the options; what follows are operands\n"
+            "Single letters combine: -qa is -q -a, and -qj4 is -q -j 4.\n"
+            "\n"
+            "Results go to standard output, diagnostics to standard error; a progress line\n"
+            "appears on standard error when it is a terminal.\n"
+            "\n"
+            "Environment:\n"
+            "  VERILOOM_MD5_LANES    scalar, avx2 or avx512: hash with that SIMD lane variant\n"
+            "\n"
+            "Examples:\n"
+            "  vloom make /srv/archive\n"
+            "  vloom make --output ~/disc.md5 /media/disc\n"
+            "  vloom check --base /media/disc ~/disc.md5\n"
+            "  gunzip -c disc.md5.gz | vloom check --base /media/disc -\n"
+            "  vloom check --status --ignore-missing sums.md5 && echo intact\n"
+            "\n"
+            "Exit status:\n"
+            "  0    every file matched (with --audit, and none is new); make: every file was hashed\n"
+            "  1    a sum did not match, a file could not be read, nothing was tested, a PATH\n"
+            "       selects no record, or (with --audit) a file is not listed; make: a file was\n"
+            "       left out of the checkfile\n"
+            "  2    a usage error, or a checkfile that cannot be read or written (make: no files)\n"
+            "  70   an internal error: a sum came back for another file; nothing was written\n"
+            "  130  interrupted (Ctrl-C); no checkfile was written or changed\n"
+            "       (likewise 143 after SIGTERM, 129 after SIGHUP)\n";
+    return Text;
 }

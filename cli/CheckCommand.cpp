@@ -6,12 +6,10 @@
 #include "ExitStatus.h"
 #include "FileErrorText.h"
 #include "JsonResults.h"
-#include "ListedFiles.h"
 #include "TerminalText.h"
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 namespace {
 
@@ -26,7 +24,6 @@ struct TCheckShow {
     bool Quiet = false;         // only problems and the summary
     bool Warn = false;          // name the lines that are not records
     bool IgnoreMissing = false; // files that do not exist do not show
-    bool HoldSummary = false;   // an audit adds its findings first
 };
 
 TCheckShow ShowFor(const TInvocation& Invocation)
@@ -36,7 +33,6 @@ TCheckShow ShowFor(const TInvocation& Invocation)
     Show.Quiet = Invocation.Quiet;
     Show.Warn = Invocation.Warn;
     Show.IgnoreMissing = Invocation.IgnoreMissing;
-    Show.HoldSummary = Invocation.Audit;
     return Show;
 }
 
@@ -50,8 +46,8 @@ TFileEnumeration FilesAhead(const std::string& ListName, const TCheckSettings& S
     };
 }
 
-// The opening line and a line (or object) per record, then the summary, which an audit
-// holds back to add its own findings first.
+// The opening line and a line (or object) per record, the paths that select none, an
+// audit's findings, then the summary.
 class TCheckView final : public TConsoleView {
 public:
     TCheckView(TConsole& Console, const std::string& ListName, const TCheckSettings& Settings, const TCheckShow& Show)
@@ -70,12 +66,20 @@ public:
             if (FShow.Warn)
                 PrintError("vloom: " + TerminalSafe(FListName) + ": line " + std::to_string(Line->LineNumber)
                            + ": not a record");
+        } else if (const auto* Unmatched = std::get_if<TUnmatchedPath>(&Event)) {
+            ShowUnmatched(Unmatched->Path);
+        } else if (const auto* Unlisted = std::get_if<TUnlisted>(&Event)) {
+            if (FShow.Output == TCheckOutput::Lines)
+                PrintLines(Event);
+            else if (FShow.Output == TCheckOutput::Json)
+                Print(UnlistedJson(Unlisted->Path));
+        } else if (const auto* Folder = std::get_if<TUnsearchedFolder>(&Event)) {
+            if (FShow.Output == TCheckOutput::Lines)
+                PrintLines(Event);
+            else if (FShow.Output == TCheckOutput::Json)
+                PrintError("vloom: " + TerminalSafe(Folder->Path) + ": cannot be searched for new files");
         } else if (const auto* Summary = std::get_if<TCheckSummary>(&Event)) {
-            ShowUnmatched(Summary->Unmatched);
-            if (FShow.HoldSummary)
-                FSummary = *Summary;
-            else
-                ShowSummary(*Summary);
+            ShowSummary(*Summary);
         } else if (std::holds_alternative<TCheckStarted>(Event)) {
             if (FShow.Output == TCheckOutput::Lines && !FShow.Quiet)
                 PrintLines(Event);
@@ -85,40 +89,14 @@ public:
         }
     }
 
-    // The audit's findings, then the held summary, any of which rules out "all OK".
-    void ShowAudit(const TAuditFindings& Findings)
-    {
-        for (const auto& [Folder, ErrorNumber] : Findings.UnreadableFolders) {
-            if (FShow.Output == TCheckOutput::Lines) {
-                PrintLines(TFolderEntered{Folder});
-                PrintLines(TLeftOut{Folder, TLeftOutReason::FolderUnreadable, ErrorNumber});
-            } else if (FShow.Output == TCheckOutput::Json) {
-                PrintError("vloom: " + TerminalSafe(Folder) + ": cannot be searched for new files");
-            }
-        }
-        for (const std::string& Path : Findings.Unlisted) {
-            if (FShow.Output == TCheckOutput::Lines)
-                Print("NEW: " + TerminalSafe(Path));
-            else if (FShow.Output == TCheckOutput::Json)
-                Print(UnlistedJson(Path));
-        }
-        if (!FSummary)
-            return;
-        FSummary->Unlisted = Findings.Unlisted.size();
-        FSummary->UnreadableFolders = Findings.UnreadableFolders.size();
-        ShowSummary(*FSummary);
-    }
-
 private:
-    // Each path the check was limited to that selects no record.
-    void ShowUnmatched(const std::vector<std::string>& Paths)
+    // A path the check was limited to that selects no record.
+    void ShowUnmatched(const std::string& Path)
     {
-        for (const std::string& Path : Paths) {
-            if (FShow.Output == TCheckOutput::Lines)
-                PrintError("vloom: " + TerminalSafe(Path) + ": " + NoRecordText);
-            else if (FShow.Output == TCheckOutput::Json)
-                Print(UnmatchedJson(Path, NoRecordText));
-        }
+        if (FShow.Output == TCheckOutput::Lines)
+            PrintError("vloom: " + TerminalSafe(Path) + ": " + NoRecordText);
+        else if (FShow.Output == TCheckOutput::Json)
+            Print(UnmatchedJson(Path, NoRecordText));
     }
 
     void ShowRecord(const TRecordChecked& Record, const TOperationEvent& Event)
@@ -141,7 +119,6 @@ private:
 
     const std::string FListName;
     const TCheckShow FShow;
-    std::optional<TCheckSummary> FSummary;
 };
 
 } // namespace
@@ -157,9 +134,9 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
     TCheckSettings Settings;
     Settings.Jobs = Invocation.Jobs;
     Settings.Base = Invocation.Base;
-    Settings.OtherFormats = true;
     Settings.Selected = Invocation.Paths;
     Settings.IgnoreMissing = Invocation.IgnoreMissing;
+    Settings.Audit = Invocation.Audit;
     if (ListName == StandardInputName) {
         if (!Console.In) {
             Console.Err << "vloom: " << CannotOpenFileText(ListName, SystemErrorText(EBADF)) << '\n';
@@ -180,18 +157,5 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
             View.Print(CheckSummaryJson({}, Outcome.ErrorText));
         return Outcome.Result == TCheckResult::CannotOpen ? ExitTrouble : ExitInternalError;
     }
-    bool AllMatched = Outcome.Tested > 0 && Outcome.Unreadable == 0 && Outcome.Mismatched == 0
-                      && Outcome.UnreadableLines == 0 && Outcome.Unmatched.empty();
-    if (Invocation.Audit) {
-        const TAuditFindings Findings = AuditFolder(ListName, Invocation.Base, Invocation.Paths,
-                                                    [&View] { return !View.AbortRequested(); });
-        if (View.AbortRequested()) {
-            View.Report(TAborted{});
-            View.EndProgress();
-            return ExitInterrupted(Console.CaughtSignal());
-        }
-        View.ShowAudit(Findings);
-        AllMatched = AllMatched && Findings.Unlisted.empty() && Findings.UnreadableFolders.empty();
-    }
-    return AllMatched ? ExitSuccess : ExitFailed;
+    return Outcome.Summary.AllMatched ? ExitSuccess : ExitFailed;
 }

@@ -9,12 +9,13 @@
 // check: a tested record, {"path","result","expected","calculated","error"}, fields
 // without a value left out.
 std::string CheckedJson(const TRecordChecked& Record);
-// check --audit: a file the list does not name.
+// check --audit: an unlisted file, a file the list does not name; its result reads
+// "left-out", as the summary's count of them reads "new" (the text lines' "NEW:").
 std::string UnlistedJson(const std::string& Path);
 // A path the check was limited to that selects no record of the list.
 std::string UnmatchedJson(const std::string& Path, const std::string& Error);
-// check: the summary; "new" only after an audit, "error" only when the check could not
-// run, with the reason.
+// check: the summary; "new" (unlisted files) only after an audit, "error" only when the
+// check could not run, with the reason.
 std::string CheckSummaryJson(const TCheckSummary& Summary, const std::string& Error = "");
 
 // make: a file hashed, {"path","md5"}, or left out, {"path","error"}.

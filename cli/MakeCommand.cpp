@@ -194,9 +194,9 @@ int Make(const TInvocation& Invocation, TConsole& Console, TView& View, const st
         return Failed(View.StoppedText(), ExitInterrupted(Console.CaughtSignal()));
     case TMakeResult::NoFiles:
     case TMakeResult::WriteFailed:
-        return Failed(Outcome.Text, ExitTrouble);
+        return Failed(MakeFailureText(Outcome), ExitTrouble);
     case TMakeResult::InternalError:
-        return Failed(Outcome.Text + "; nothing was written", ExitInternalError);
+        return Failed(MakeFailureText(Outcome) + "; nothing was written", ExitInternalError);
     case TMakeResult::Written:
         if constexpr (Json)
             View.PrintSummary(Outcome.CheckfilePath);

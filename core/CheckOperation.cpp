@@ -4,6 +4,7 @@
 #include "ChosenFolder.h"
 #include "CryptoAPI.h"
 #include "FileHasher.h"
+#include "FolderAudit.h"
 #include "LocaleOrder.h"
 
 #include <algorithm>
@@ -133,6 +134,13 @@ private:
     std::string FFinalError;
 };
 
+// The verdict, once everything the summary counts is known.
+bool AllMatched(const TCheckSummary& Summary)
+{
+    return Summary.Tested > 0 && Summary.Unreadable == 0 && Summary.Mismatched == 0 && Summary.UnreadableLines == 0
+           && Summary.Unlisted.value_or(0) == 0 && Summary.UnsearchedFolders == 0 && Summary.Unmatched.empty();
+}
+
 TRecordChecked Checked(TListedFile& File, TRecordOutcome Outcome)
 {
     return {std::move(File.Path), std::move(File.Record.RelativePath), Outcome, 0, std::move(File.Record.ExpectedSum), ""};
@@ -201,8 +209,6 @@ void ForEachCheckedFile(const std::string& CheckfilePath, const TCheckSettings& 
     std::string Ignored;
     if (!Reader.Open(CheckfilePath, Ignored))
         return;
-    if (Settings.OtherFormats)
-        Reader.RecogniseFormats();
     const std::string Base = CheckBaseFolder(CheckfilePath, Settings.Base);
     TSelection Selection(Settings.Selected, Base);
     TListedFile File;
@@ -238,14 +244,12 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
         Outcome.Result = TCheckResult::CannotOpen;
         return Outcome;
     }
-    if (Settings.OtherFormats)
-        Reader.RecogniseFormats();
     Reader.OnUnreadableLine([&View](uint64_t LineNumber) { View.Report(TUnreadableLine{LineNumber}); });
     const std::string Base = CheckBaseFolder(CheckfilePath, Settings.Base);
     TSelection Selection(Settings.Selected, Base);
     View.Report(TCheckStarted{CheckfilePath});
     TRecordsAhead Records(Reader, Hasher, Base, Selection);
-    TCheckSummary Summary;
+    TCheckSummary& Summary = Outcome.Summary;
     TListedFile File;
     for (;;) {
         TCheckfileReader::TStep Step = Records.Next(File, Outcome.ErrorText);
@@ -301,12 +305,20 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
     }
     Summary.UnreadableLines = Reader.UnreadableLines();
     Summary.Unmatched = Selection.Unmatched();
+    for (const std::string& Path : Summary.Unmatched)
+        View.Report(TUnmatchedPath{Path});
+    if (Settings.Audit) {
+        const TAuditCounts Audit = AuditFolder(CheckfilePath, Settings.Base, Settings.Selected, View);
+        if (View.AbortRequested()) {
+            View.Report(TAborted{});
+            Outcome.Result = TCheckResult::Aborted;
+            return Outcome;
+        }
+        Summary.Unlisted = Audit.Unlisted;
+        Summary.UnsearchedFolders = Audit.UnsearchedFolders;
+    }
     SortIgnoringCase(Summary.Failed);
-    Outcome.Tested = Summary.Tested;
-    Outcome.Unreadable = Summary.Unreadable;
-    Outcome.Mismatched = Summary.Mismatched;
-    Outcome.UnreadableLines = Summary.UnreadableLines;
-    Outcome.Unmatched = Summary.Unmatched;
+    Summary.AllMatched = AllMatched(Summary);
     View.Report(Summary);
     return Outcome;
 }

@@ -19,12 +19,8 @@ struct TCheckOutcome {
     TCheckResult Result;
     // CannotOpen: the error box text ("Cannot open file ..."); InternalError: what happened.
     std::string ErrorText;
-    int64_t Tested = 0;
-    int64_t Unreadable = 0;
-    int64_t Mismatched = 0;
-    uint64_t UnreadableLines = 0;
-    // The paths of TCheckSettings::Selected that select no record, as given.
-    std::vector<std::string> Unmatched{};
+    // Completed: the summary the view was given, with the verdict.
+    TCheckSummary Summary{};
 };
 
 struct TCheckSettings {
@@ -34,13 +30,14 @@ struct TCheckSettings {
     std::string Base;
     // Read the list from here (standard input), with CheckfilePath only naming it.
     std::istream* Input = nullptr;
-    // Also read md5sum's and BSD lists (TCheckfileReader::RecogniseFormats).
-    bool OtherFormats = false;
     // Test only the records whose files are one of these paths or lie below one; a path
     // is absolute or relative to the base folder. None: every record.
     std::vector<std::string> Selected;
     // A listed file that does not exist is not counted.
     bool IgnoreMissing = false;
+    // Also audit the base folder for unlisted files (FolderAudit.h) once the records are
+    // tested; the list is read again from CheckfilePath, so not with Input.
+    bool Audit = false;
 };
 
 // The folder listed paths resolve against, with its trailing '/' (empty: the working
@@ -70,7 +67,7 @@ private:
     std::vector<TSelected> FPaths;
 };
 
-// The path of every file a check with Settings (base folder, selection, formats) opens,
+// The path of every file a check with Settings (base folder, selection) opens,
 // in the list's order, by the check's own rules; nothing when the list cannot be read.
 // Stops soon after KeepGoing returns false.
 void ForEachCheckedFile(const std::string& CheckfilePath, const TCheckSettings& Settings,
@@ -81,7 +78,8 @@ void ForEachCheckedFile(const std::string& CheckfilePath, const TCheckSettings& 
 // folders, and a path that is absolute or climbs out with ".." is not opened. The caller
 // clears its lines and its abort flag before, and puts its controls and idle status back
 // after. More than one job hashes ahead on worker threads, with the same events as one.
-// Selected paths that select no record make the summary's Unmatched.
+// Selected paths that select no record are reported (TUnmatchedPath) after the records and
+// make the summary's Unmatched; an audit's findings follow, before the summary.
 TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, const TCheckSettings& Settings);
 // The same with Hasher, made by the caller, in place of one with Settings.Jobs.
 TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View, const TCheckSettings& Settings,

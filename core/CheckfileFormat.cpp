@@ -105,7 +105,12 @@ int WriteIntoStream(std::ostream& Out, const TLinesWriter& WriteLinesTo)
 bool WriteCheckfile(const std::string& Folder, const std::string& VersionText, std::time_t When,
                     const TMD5NodeArray& Nodes, std::string& ErrorText)
 {
-    return WriteList({CheckfilePathIn(Folder), TListFormat::Checkfile}, Folder, VersionText, When, Nodes, ErrorText);
+    const std::string Path = CheckfilePathIn(Folder);
+    std::string Description;
+    if (WriteList({Path, TListFormat::Checkfile}, Folder, VersionText, When, Nodes, Description))
+        return true;
+    ErrorText = CannotCreateFileText(Path, Description);
+    return false;
 }
 
 bool CanWriteList(const TListTarget& Target, TDestinationKind& Kind, std::string& ErrorText)
@@ -130,7 +135,7 @@ bool CanWriteList(const TListTarget& Target, TDestinationKind& Kind, std::string
 }
 
 bool WriteList(const TListTarget& Target, const std::string& Folder, const std::string& VersionText, std::time_t When,
-               const TMD5NodeArray& Nodes, std::string& ErrorText)
+               const TMD5NodeArray& Nodes, std::string& Description)
 {
     const TLinesWriter WriteLinesTo = [&](const TWriter& Write) {
         return WriteLines(Write, Target.Format, VersionText, When, Folder, Nodes);
@@ -140,17 +145,14 @@ bool WriteList(const TListTarget& Target, const std::string& Folder, const std::
         Error = WriteIntoStream(*Target.Stream, WriteLinesTo);
     } else {
         TDestination Destination;
-        std::string Description;
-        if (!FindDestination(Target.Path, Target.Named, Destination, Description)) {
-            ErrorText = CannotCreateFileText(Target.Path, Description);
+        if (!FindDestination(Target.Path, Target.Named, Destination, Description))
             return false;
-        }
         Error = Destination.Kind == TDestinationKind::Stream ? WriteIntoStream(Destination.Path, WriteLinesTo)
                                                              : ReplaceFile(Destination.Path, WriteLinesTo);
     }
     if (Error == 0)
         return true;
-    ErrorText = CannotCreateFileText(Target.Path, SystemErrorText(Error));
+    Description = SystemErrorText(Error);
     return false;
 }
 
@@ -299,19 +301,9 @@ bool TCheckfileReader::NextLine()
 
 bool TCheckfileReader::ParseRecord(TCheckfileRecord& Record)
 {
-    if (!FRecognise) {
-        if (Line.size() < RecordPathStart + 1 || Line[SumLength] != '|')
-            return false;
-        Record.ExpectedSum.assign(Line, 0, SumLength);
-        Record.RelativePath.assign(Line, RecordPathStart, MaxRelativePathLength);
-        Record.Format = TListFormat::Checkfile;
-        return true;
-    }
-    if (!FFormat)
-        FFormat = RecognisedFormat(Line);
-    if (!FFormat || !ParseListLine(*FFormat, Line, Record.ExpectedSum, Record.RelativePath))
+    if (!ParseListLine(Line, FFormat, Record))
         return false;
-    Record.Format = *FFormat;
+    FFormat = Record.Format;
     return true;
 }
 

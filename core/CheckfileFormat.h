@@ -64,21 +64,16 @@ struct TListTarget {
 };
 
 // Writes the nodes, which all lie below Folder, to Target, their paths relative to
-// Folder. Every line reaches a stream in a write of its own.
+// Folder. Every line reaches a stream in a write of its own. On failure Description
+// says why, as CannotCreateFileText (FileErrorText.h) words it after Target.Path.
 bool WriteList(const TListTarget& Target, const std::string& Folder, const std::string& VersionText, std::time_t When,
-               const TMD5NodeArray& Nodes, std::string& ErrorText);
+               const TMD5NodeArray& Nodes, std::string& Description);
 
-// Whether WriteList could write to Target, tested before any work: false with the same
-// ErrorText where it would refuse the target or could not create the new file beside
-// it. Kind tells whether the list will be a file or go into a stream.
+// Whether WriteList could write to Target, tested before any work: false with the
+// "Cannot create file" message for the description WriteList would give, where it would
+// refuse the target or could not create the new file beside it. Kind tells whether the
+// list will be a file or go into a stream.
 bool CanWriteList(const TListTarget& Target, TDestinationKind& Kind, std::string& ErrorText);
-
-struct TCheckfileRecord {
-    std::string ExpectedSum;  // a checkfile's first 32 characters, as they stand
-    std::string RelativePath; // as written, separators included, at most MaxRelativePathLength
-    // md5sum's and BSD lines have '/' alone between folders and lower-case sums.
-    TListFormat Format = TListFormat::Checkfile;
-};
 
 // The folder a checkfile describes, with its trailing '/'; empty for a bare file name.
 std::string CheckfileFolder(const std::string& CheckfilePath);
@@ -89,16 +84,19 @@ std::string ListedFilePath(const std::string& Folder, std::string RelativePath);
 // formats a backslash is part of a name.
 std::string ListedFilePath(const std::string& Folder, const TCheckfileRecord& Record);
 
-// Reads a checkfile record by record with bounded memory, whatever its size or line
-// lengths. While open, the file is held under a shared lock so that cooperating
-// writers keep out.
+// Reads a list record by record with bounded memory, whatever its size or line
+// lengths: a checkfile, md5sum's list or a BSD-style or openssl list (ChecksumLists.h),
+// told apart by content. While open, the file is held under a shared lock so that
+// cooperating writers keep out.
 //
-// Lines end at CR, LF or CR LF. A line that is not blank (empty or only spaces and
-// tabs), not a comment (';' first) and not a record cannot be read: it is never tested
-// but counted, so that a damaged checkfile cannot pass for a sound one. A zero byte ends
-// the text that can hold records; every non-blank line from there on, the rest of the
-// zero byte's own line included, counts as unreadable. A checkfile written by
-// WriteCheckfile has no such line.
+// Lines end at CR, LF or CR LF. The first line that is a record in some format
+// (ParseListLine) sets the format of the whole list. A line that is not blank (empty or
+// only spaces and tabs), not a comment (';' first, in a checkfile or before the first
+// record) and not a record of that format cannot be read: it is never tested but
+// counted, so that a damaged list cannot pass for a sound one. A zero byte ends the
+// text that can hold records; every non-blank line from there on, the rest of the zero
+// byte's own line included, counts as unreadable. A list written by WriteList has no
+// such line.
 class TCheckfileReader {
 public:
     enum class TStep { Record, End, Failed };
@@ -114,10 +112,6 @@ public:
     // Reads the list from In instead, a stream such as standard input; Name stands for
     // it in messages. In must outlive the reader.
     void Open(std::istream& In, const std::string& Name);
-    // Also reads md5sum's and BSD lists: the first line that is a record in some format
-    // (ChecksumLists.h) sets the format of the whole list, and from there on a line that
-    // is not blank and not a record of it cannot be read; only a checkfile has comments.
-    void RecogniseFormats() { FRecognise = true; }
     // The next line that is a record; lines that are not are skipped, and the
     // unreadable ones among them counted.
     TStep Next(TCheckfileRecord& Record, std::string& ErrorText);
@@ -137,8 +131,7 @@ private:
 
     int Fd = -1;
     std::istream* FIn = nullptr;
-    bool FRecognise = false;
-    std::optional<TListFormat> FFormat;
+    std::optional<TListFormat> FFormat; // set by the first record
     std::string Path;
     std::vector<char> Buffer;
     std::size_t Pos = 0;

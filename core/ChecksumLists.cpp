@@ -113,19 +113,7 @@ bool ParseTaggedLine(const TTaggedForm& Form, std::string_view Line, std::string
     return true;
 }
 
-} // namespace
-
-std::optional<TListFormat> RecognisedFormat(std::string_view Line)
-{
-    std::string Sum;
-    std::string RelativePath;
-    for (TListFormat Format : {TListFormat::Bsd, TListFormat::Openssl, TListFormat::Md5sum, TListFormat::Checkfile})
-        if (ParseListLine(Format, Line, Sum, RelativePath))
-            return Format;
-    return std::nullopt;
-}
-
-bool ParseListLine(TListFormat Format, std::string_view Line, std::string& Sum, std::string& RelativePath)
+bool ParseLineOf(TListFormat Format, std::string_view Line, std::string& Sum, std::string& RelativePath)
 {
     switch (Format) {
     case TListFormat::Checkfile:
@@ -136,6 +124,19 @@ bool ParseListLine(TListFormat Format, std::string_view Line, std::string& Sum, 
         return ParseTaggedLine(BsdForm, Line, Sum, RelativePath);
     case TListFormat::Openssl:
         return ParseTaggedLine(OpensslForm, Line, Sum, RelativePath);
+    }
+    return false;
+}
+
+} // namespace
+
+bool ParseListLine(std::string_view Line, std::optional<TListFormat> Format, TCheckfileRecord& Record)
+{
+    for (TListFormat Tried : {TListFormat::Bsd, TListFormat::Openssl, TListFormat::Md5sum, TListFormat::Checkfile}) {
+        if ((!Format || Tried == *Format) && ParseLineOf(Tried, Line, Record.ExpectedSum, Record.RelativePath)) {
+            Record.Format = Tried;
+            return true;
+        }
     }
     return false;
 }

@@ -1,7 +1,7 @@
 // The lines of checksum lists, one at a time: this program's checkfile records,
 // md5sum's lines, BSD-style tagged lines and the lines of "openssl dgst -md5"; and
-// md5sum's line as written. Pure
-// functions over text; reading and writing files is the caller's.
+// md5sum's line as written. Pure functions over text; reading and writing files is the
+// caller's.
 #pragma once
 
 #include <optional>
@@ -15,20 +15,26 @@ enum class TListFormat {
     Openssl,   // "MD5(<path>)= <32 hex>", '/' between folders
 };
 
-// The format in which Line (without its line end) is a record, or none for a line
-// that is a record in no format: blank lines, comments, anything else. The formats
-// that demand hexadecimal sums are tried first, so that a checkfile's loose rule
-// never claims a tagged line whose path holds '|' at the checkfile's separator.
-std::optional<TListFormat> RecognisedFormat(std::string_view Line);
+// A record read from a line of a list.
+struct TCheckfileRecord {
+    std::string ExpectedSum;  // a checkfile's first 32 characters, as they stand
+    std::string RelativePath; // as written, separators included, at most MaxRelativePathLength
+    // md5sum's and BSD lines have '/' alone between folders and lower-case sums.
+    TListFormat Format = TListFormat::Checkfile;
+};
 
-// Reads Line (without its line end) as a record of Format; false when it is none.
-// Checkfile: as a checkfile reader does; Sum is the first 32 characters as they stand
-// and RelativePath the rest after '|', at most MaxRelativePathLength characters.
-// The others: Sum is the 32 hex digits in lower case, and RelativePath the name,
-// where a backslash is part of the name; in a line that begins with '\', "\\", "\n"
-// and "\r" stand for a backslash, a line feed and a carriage return, and any other
+// Reads Line (without its line end) as a record into Record; false, with Record left
+// alone, when it is none. With Format, the line must be a record of that format, as in
+// a list whose format is known; without, it is read in the first format in which it is
+// a record: the formats that demand hexadecimal sums first, so that a checkfile's loose
+// rule never claims a tagged line whose path holds '|' at the checkfile's separator.
+// Checkfile: the sum is the first 32 characters as they stand and RelativePath the rest
+// after '|', at most MaxRelativePathLength characters; a line beginning with ';' is a
+// comment. The others: the sum is the 32 hex digits in lower case, and RelativePath the
+// name, where a backslash is part of the name; in a line that begins with '\', "\\",
+// "\n" and "\r" stand for a backslash, a line feed and a carriage return, and any other
 // backslash makes the line no record.
-bool ParseListLine(TListFormat Format, std::string_view Line, std::string& Sum, std::string& RelativePath);
+bool ParseListLine(std::string_view Line, std::optional<TListFormat> Format, TCheckfileRecord& Record);
 
 // md5sum's line for Path, without the line end ("\n" in md5sum's lists): Sum, two
 // spaces and Path. A path that holds a backslash, a line feed or a carriage return is

@@ -4,7 +4,6 @@
 #include "CryptoAPI.h"
 #include "FileHasher.h"
 #include "FolderWalk.h"
-#include "WindowLines.h"
 
 #include <string_view>
 #include <sys/stat.h>
@@ -19,8 +18,8 @@ public:
     {
     }
 
-    // Empty unless a result came back for another file than the walk was at.
-    const std::string& Misfiled() const { return FMisfiled; }
+    // Set once a result came back for another file than the walk was at.
+    const std::optional<TMisfiledResult>& Misfiled() const { return FMisfiled; }
 
 private:
     bool OnFolder(const std::string& Path, std::string_view) override
@@ -41,7 +40,7 @@ private:
             return;
         // The look ahead announced another file than the walk met: the digest is not this file's.
         if (Result.Path != Path) {
-            FMisfiled = MisfiledResultText(Path, Result.Path);
+            FMisfiled = TMisfiledResult{Path, std::move(Result.Path)};
             return;
         }
         FView.Report(TFileHashed{Path, Result.Code, Result.Digest});
@@ -67,7 +66,7 @@ private:
 
     bool AfterEntry(const std::string& Folder) override
     {
-        if (!FMisfiled.empty()) {
+        if (FMisfiled) {
             FNodes.clear();
             return false;
         }
@@ -86,7 +85,7 @@ private:
     TMD5NodeArray& FNodes;
     TOperationView& FView;
     TFileHasher& FHasher;
-    std::string FMisfiled;
+    std::optional<TMisfiledResult> FMisfiled;
 };
 
 } // namespace
@@ -101,8 +100,9 @@ TWalkRules MakeWalkRules(const std::string& Folder, const TListTarget& List)
     return Rules;
 }
 
-std::string ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher,
-                       const TWalkRules& Rules)
+std::optional<TMisfiledResult> ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View,
+                                          TFileHasher& Hasher,
+                                          const TWalkRules& Rules)
 {
     TScan Scan(Nodes, View, Hasher, Rules);
     Scan.Walk(Folder);
@@ -121,30 +121,35 @@ TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings&
 TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings& Settings, TOperationView& View,
                            TFileHasher& Hasher)
 {
-    TMakeOutcome Outcome{TMakeResult::Written, "", NormalisedFolder(ChosenFolder), ""};
+    TMakeOutcome Outcome;
+    Outcome.Result = TMakeResult::Written;
+    Outcome.Folder = NormalisedFolder(ChosenFolder);
     TListTarget Target = Settings.List;
     if (Target.Path.empty())
         Target.Path = CheckfilePathIn(Outcome.Folder);
     Outcome.CheckfilePath = Target.Path;
     TMD5NodeArray Nodes;
     if (!Outcome.Folder.empty()) {
-        const std::string Misfiled =
+        std::optional<TMisfiledResult> Misfiled =
             ScanFolder(Outcome.Folder, Nodes, View, Hasher, MakeWalkRules(Outcome.Folder, Target));
-        if (!Misfiled.empty()) {
+        if (Misfiled) {
             View.Report(TProgress{TStage::Idle, 0, ""});
-            return {TMakeResult::InternalError, Misfiled, Outcome.Folder, Outcome.CheckfilePath};
+            Outcome.Result = TMakeResult::InternalError;
+            Outcome.Misfiled = std::move(*Misfiled);
+            return Outcome;
         }
     }
     View.Report(TProgress{TStage::Idle, 0, ""});
-    if (View.AbortRequested())
-        return {TMakeResult::Aborted, "", Outcome.Folder, Outcome.CheckfilePath};
-    if (Nodes.empty())
-        return {TMakeResult::NoFiles, NoFilesText, Outcome.Folder, Outcome.CheckfilePath};
-    View.Report(TProgress{TStage::Writing, 0, ""});
-    if (!WriteList(Target, Outcome.Folder, Settings.VersionText, Settings.Clock(), Nodes, Outcome.Text)) {
-        Outcome.Result = TMakeResult::WriteFailed;
+    if (View.AbortRequested()) {
+        Outcome.Result = TMakeResult::Aborted;
         return Outcome;
     }
-    Outcome.Text = CheckfileSavedLine(Outcome.CheckfilePath);
+    if (Nodes.empty()) {
+        Outcome.Result = TMakeResult::NoFiles;
+        return Outcome;
+    }
+    View.Report(TProgress{TStage::Writing, 0, ""});
+    if (!WriteList(Target, Outcome.Folder, Settings.VersionText, Settings.Clock(), Nodes, Outcome.WriteError))
+        Outcome.Result = TMakeResult::WriteFailed;
     return Outcome;
 }

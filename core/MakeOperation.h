@@ -7,37 +7,45 @@
 
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 
 class TFileHasher;
-
-inline constexpr char NoFilesText[] = "No files to work with!";
 
 // What the walk for List (of normalised Folder) leaves out: names its format cannot
 // hold, and the list itself when it is a file that exists already.
 TWalkRules MakeWalkRules(const std::string& Folder, const TListTarget& List);
 
+// A result the hasher handed back for another file (ResultFile; empty: none) than the
+// one the walk was at (WalkedFile).
+struct TMisfiledResult {
+    std::string WalkedFile;
+    std::string ResultFile;
+};
+
 // Walks Folder (normalised, see ChosenFolder.h) by the rules of TFolderWalk and Rules,
 // reporting folders and files to the view and appending every file hashed successfully
 // to Nodes. What Rules leave out, and links that lead nowhere, are reported (TLeftOut).
 // An abort asked for through the view empties Nodes. A result the hasher hands back for
-// another file than the one at hand stops the walk and empties Nodes: the returned text
-// then says so (empty otherwise).
-std::string ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher,
-                       const TWalkRules& Rules = {.ListFormat = TListFormat::Checkfile, .Unlisted = {}});
+// another file than the one at hand stops the walk, empties Nodes and is returned.
+std::optional<TMisfiledResult>
+ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher,
+           const TWalkRules& Rules = {.ListFormat = TListFormat::Checkfile, .Unlisted = {}});
 
 // InternalError: a result came back for another file than the one it was taken for; no
 // list is written.
 enum class TMakeResult { Aborted, NoFiles, Written, WriteFailed, InternalError };
 
+// What a make did, as data; each front end words it (WindowLines.h gives the window's).
 struct TMakeOutcome {
-    TMakeResult Result;
-    // NoFiles: NoFilesText for the message box. Written: the completion line, to add once
-    // the controls are back. WriteFailed, InternalError: the error box text. Aborted: empty.
-    std::string Text;
+    TMakeResult Result = TMakeResult::Aborted;
     // The chosen folder as walked, and the checkfile written or meant to be written there.
     std::string Folder;
     std::string CheckfilePath;
+    // WriteFailed: why, the description that follows the checkfile's path (WriteList).
+    std::string WriteError;
+    // InternalError: the result that came back for another file.
+    TMisfiledResult Misfiled;
 };
 
 struct TMakeSettings {

@@ -69,26 +69,41 @@ struct TUnreadableLine {
     uint64_t LineNumber = 0;
 };
 
-// Check: the counts once every record was read, with the mismatched paths in the order
-// the user reads them.
+// Check with an audit: a file below the base folder that the list does not name (an
+// unlisted file).
+struct TUnlisted {
+    std::string Path;
+};
+
+// Check with an audit: a folder whose listing could not be read, so that it was not
+// searched for unlisted files; ErrorNumber says why.
+struct TUnsearchedFolder {
+    std::string Path;
+    int ErrorNumber = 0;
+};
+
+// Check: a path the check was limited to that selects no record, as given; reported
+// once every record was read.
+struct TUnmatchedPath {
+    std::string Path;
+};
+
+// Check: the counts once every record was read (and the audit made), with the
+// mismatched paths in the order the user reads them, and the verdict drawn from them.
 struct TCheckSummary {
     int64_t Tested = 0;
     int64_t Unreadable = 0;
     int64_t Mismatched = 0;
     uint64_t UnreadableLines = 0;
     std::vector<std::string> Failed;
-    // An audit's findings, once one was made: files in the checkfile's folder that it
-    // does not list, and folders there whose listing could not be read.
+    // An audit's findings, once one was made: unlisted files, and folders that could
+    // not be searched for them.
     std::optional<uint64_t> Unlisted;
-    uint64_t UnreadableFolders = 0;
+    uint64_t UnsearchedFolders = 0;
     // The paths the check was limited to that select no record, as given.
     std::vector<std::string> Unmatched{};
-
-    bool AllMatched() const
-    {
-        return Tested > 0 && Unreadable == 0 && Mismatched == 0 && UnreadableLines == 0 && Unlisted.value_or(0) == 0
-               && UnreadableFolders == 0 && Unmatched.empty();
-    }
+    // The verdict: files were tested, every one matched, and nothing above is amiss.
+    bool AllMatched = false;
 };
 
 enum class TStage { Walking, Checking, Writing, Idle };
@@ -111,5 +126,6 @@ struct TBytesHashed {
 // The operation stopped at the user's request; make reports it once per open folder.
 struct TAborted {};
 
-using TOperationEvent = std::variant<TFolderEntered, TFileListed, TFileHashed, TLeftOut, TCheckStarted,
-                                     TRecordChecked, TUnreadableLine, TCheckSummary, TProgress, TBytesHashed, TAborted>;
+using TOperationEvent =
+    std::variant<TFolderEntered, TFileListed, TFileHashed, TLeftOut, TCheckStarted, TRecordChecked, TUnreadableLine,
+                 TUnlisted, TUnsearchedFolder, TUnmatchedPath, TCheckSummary, TProgress, TBytesHashed, TAborted>;

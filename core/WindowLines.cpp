@@ -2,6 +2,8 @@
 
 #include "CryptoAPI.h"
 #include "FileErrorText.h"
+#include "FileHasher.h"
+#include "MakeOperation.h"
 
 #include <type_traits>
 
@@ -17,6 +19,11 @@ std::string HashErrorLine(int32_t Code)
     std::string Text;
     HashErrorText(Code, Text);
     return Text;
+}
+
+std::string UnopenedFolderLine(int ErrorNumber)
+{
+    return "Could not open folder: " + SystemErrorText(ErrorNumber);
 }
 
 std::string RecordLine(const TRecordChecked& Record, TNameStyle Names)
@@ -57,11 +64,11 @@ void AddSummary(const TCheckSummary& Summary, TLineSink& Sink, TNameStyle Names)
                      + " files MD5 sums did not match! Either these files were damaged or they were modified.");
     if (Summary.UnreadableLines > 0)
         Sink.AddLine(std::to_string(Summary.UnreadableLines) + " lines of the checkfile could not be read as records.");
-    if (Summary.UnreadableFolders > 0)
-        Sink.AddLine(std::to_string(Summary.UnreadableFolders) + " folders could not be searched for new files.");
+    if (Summary.UnsearchedFolders > 0)
+        Sink.AddLine(std::to_string(Summary.UnsearchedFolders) + " folders could not be searched for new files.");
     if (Summary.Unlisted)
         Sink.AddLine(std::to_string(*Summary.Unlisted) + " files are not listed in the checkfile.");
-    if (Summary.AllMatched())
+    if (Summary.AllMatched)
         Sink.AddLine("EVERY FILE APPEARS OK!");
 }
 
@@ -100,19 +107,24 @@ void RenderWindowLines(const TOperationEvent& Event, TLineSink& Sink, TNameStyle
                 else if (E.Why == TLeftOutReason::BrokenLink)
                     Sink.AddLine("Left out: a link that cannot be followed: " + SystemErrorText(E.ErrorNumber));
                 else
-                    Sink.AddLine("Could not open folder: " + SystemErrorText(E.ErrorNumber));
+                    Sink.AddLine(UnopenedFolderLine(E.ErrorNumber));
             } else if constexpr (std::is_same_v<TEvent, TCheckStarted>)
                 Sink.AddLine("Testing MD5 sums in " + Shown(E.CheckfilePath, Names));
             else if constexpr (std::is_same_v<TEvent, TRecordChecked>)
                 Sink.AddLine(RecordLine(E, Names));
-            else if constexpr (std::is_same_v<TEvent, TCheckSummary>)
+            else if constexpr (std::is_same_v<TEvent, TUnlisted>)
+                Sink.AddLine("NEW: " + Shown(E.Path, Names));
+            else if constexpr (std::is_same_v<TEvent, TUnsearchedFolder>) {
+                Sink.AddLine("Folder: " + Shown(E.Path, Names));
+                Sink.AddLine(UnopenedFolderLine(E.ErrorNumber));
+            } else if constexpr (std::is_same_v<TEvent, TCheckSummary>)
                 AddSummary(E, Sink, Names);
             else if constexpr (std::is_same_v<TEvent, TProgress>)
                 Sink.SetStatus(StatusText(E, Names));
             else if constexpr (std::is_same_v<TEvent, TAborted>)
                 Sink.AddLine("OPERATION ABORTED BY USER.");
-            // An unreadable line shows only in the summary's count; the window's status
-            // line does not follow bytes.
+            // An unreadable line shows only in the summary's count, and the window never
+            // limits a check to paths; the window's status line does not follow bytes.
         },
         Event);
 }
@@ -120,4 +132,20 @@ void RenderWindowLines(const TOperationEvent& Event, TLineSink& Sink, TNameStyle
 std::string CheckfileSavedLine(const std::string& CheckfilePath, TNameStyle Names)
 {
     return "Operation complete.  Check file saved to " + Shown(CheckfilePath, Names);
+}
+
+std::string MakeFailureText(const TMakeOutcome& Outcome)
+{
+    switch (Outcome.Result) {
+    case TMakeResult::NoFiles:
+        return "No files to work with!";
+    case TMakeResult::WriteFailed:
+        return CannotCreateFileText(Outcome.CheckfilePath, Outcome.WriteError);
+    case TMakeResult::InternalError:
+        return MisfiledResultText(Outcome.Misfiled.WalkedFile, Outcome.Misfiled.ResultFile);
+    case TMakeResult::Aborted:
+    case TMakeResult::Written:
+        break;
+    }
+    return {};
 }

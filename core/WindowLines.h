@@ -24,6 +24,12 @@ void RenderWindowLines(const TOperationEvent& Event, TLineSink& Sink, TNameStyle
 // The line that closes a successful make, added once the controls are back.
 std::string CheckfileSavedLine(const std::string& CheckfilePath, TNameStyle Names = nullptr);
 
+struct TMakeOutcome;
+
+// Why a make wrote no list: for NoFiles the message box text, for WriteFailed and
+// InternalError the error box text; empty for the other results.
+std::string MakeFailureText(const TMakeOutcome& Outcome);
+
 
 // A view that shows an operation as the window's lines.
 class TLinesView : public TOperationView, public TLineSink {

@@ -9,13 +9,12 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMouseEvent>
-#include <QSocketNotifier>
 #include <QTest>
 
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <sys/inotify.h>
+#include <memory>
 #include <unistd.h>
 
 template <typename T = QWidget> T* Control(const TForm1& Form, const char* Name)
@@ -41,17 +40,6 @@ inline void Click(const TForm1& Form, const char* Name)
 [[nodiscard]] inline bool WaitUntilIdle(const TForm1& Form)
 {
     return QTest::qWaitFor([&Form] { return !Form.Running(); }, 120000);
-}
-
-// Each time the running operation asks whether to stop, it first waits until the window
-// has let its pending events run: whatever the user does in answer to something the
-// operation did is heard at its next question, with no race against the operation.
-inline void HearEventsAtEachQuestion(TForm1& Form)
-{
-    Form.SetBeforeAbortQuestion([] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [] { QCoreApplication::processEvents(); }, Qt::BlockingQueuedConnection);
-    });
 }
 
 // A click as the user makes it: queued, delivered when the running code lets events run.
@@ -100,25 +88,24 @@ inline QByteArray ReadFile(const QByteArray& Path)
     }
 }
 
-// Calls OnOpen from the event loop once something has opened Path: the first time an
-// operation lets events run after reaching that folder or file.
-class TOpenWatch {
-public:
-    TOpenWatch(const QByteArray& Path, std::function<void()> OnOpen)
-        : FFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), FNotifier(FFd, QSocketNotifier::Read)
-    {
-        if (FFd < 0 || inotify_add_watch(FFd, Path.constData(), IN_OPEN) < 0)
-            qFatal("cannot watch %s", Path.constData());
-        QObject::connect(&FNotifier, &QSocketNotifier::activated, [this, OnOpen] {
-            FNotifier.setEnabled(false);
-            OnOpen();
-        });
-    }
-    ~TOpenWatch() { close(FFd); }
-    TOpenWatch(const TOpenWatch&) = delete;
-    TOpenWatch& operator=(const TOpenWatch&) = delete;
-
-private:
-    int FFd;
-    QSocketNotifier FNotifier;
-};
+// Clicks Abort as the user would, once the running operation has reported an event
+// that Seen picks: the worker hears it at its next question, whatever it reads ahead,
+// since each question first lets the window's events run.
+inline void ClickAbortAfter(TForm1& Form, std::function<bool(const TOperationEvent&)> Seen)
+{
+    auto Due = std::make_shared<bool>(false);
+    QObject::connect(Form.findChild<TOperationThread*>(), &TOperationThread::Reported, &Form,
+                     [Due, Seen](const TOperationEvent& Event) { *Due = *Due || Seen(Event); });
+    Form.SetBeforeAbortQuestion([&Form, Due, Clicked = false]() mutable {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                QCoreApplication::processEvents();
+                if (*Due && !Clicked) {
+                    Clicked = true;
+                    Click(Form, "ButtonAbort");
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    });
+}

@@ -145,11 +145,12 @@ private slots:
         QVERIFY(!QFile::exists(FRoot->filePath(QStringLiteral("VLOOM-sums.MD5"))));
     }
 
-    // The click arrives when the walk next lets events run after opening the watched
-    // file: among the entries of its folder, or while that file is still being hashed.
+    // The click arrives once the window shows the watched file's line, and is heard at the
+    // walk's next question: after that entry of its folder, or while the file is still
+    // being hashed.
     void abortAddsALinePerOpenFolderAndKeepsTheOldCheckfile_data()
     {
-        QTest::addColumn<QByteArray>("clickedOnOpening");
+        QTest::addColumn<QByteArray>("clickedAfter");
         QTest::addColumn<QByteArray>("longFile");
         QTest::addColumn<int>("openFolders");
         QTest::newRow("top level") << QByteArray("top.txt") << QByteArray() << 1;
@@ -160,7 +161,7 @@ private slots:
     }
     void abortAddsALinePerOpenFolderAndKeepsTheOldCheckfile()
     {
-        QFETCH(QByteArray, clickedOnOpening);
+        QFETCH(QByteArray, clickedAfter);
         QFETCH(QByteArray, longFile);
         QFETCH(int, openFolders);
         const QByteArray Old = CheckfileListing({SumOfA + "|kept.txt"});
@@ -171,8 +172,11 @@ private slots:
             QVERIFY(WriteFile(R() + "/a/b/two.txt", "a"));
         else
             QVERIFY(WriteFile(R() + "/" + longFile, "") && truncate(R() + "/" + longFile, qint64(64) << 30) == 0);
-        TOpenWatch Watch(R() + "/" + clickedOnOpening, [this] { Click(*FForm, "ButtonAbort"); });
-        HearEventsAtEachQuestion(*FForm);
+        const std::string Watched = R().toStdString() + "/" + clickedAfter.toStdString();
+        ClickAbortAfter(*FForm, [Watched](const TOperationEvent& Event) {
+            const auto* Listed = std::get_if<TFileListed>(&Event);
+            return Listed && Listed->Path == Watched;
+        });
 
         Make(FRoot->path());
 
@@ -213,15 +217,22 @@ private slots:
                  (QStringList{QStringLiteral("VLOOM-sums.MD5"), QStringLiteral("a.txt")}));
     }
 
+    // Lists of every format, told apart by content as vloom tells them.
     void checkReportsInTheCheckView_data()
     {
+        QTest::addColumn<QByteArray>("listing");
         QTest::addColumn<QByteArray>("contentOfB");
         QTest::addColumn<QString>("report");
-        QTest::newRow("every file intact")
-            << QByteArray("abc")
-            << "OK: %1/a.txt\nOK: %1/sub/b.txt\nOperation complete.\n\n2 files tested.\nEVERY FILE APPEARS OK!";
+        const QByteArray Checkfile = CheckfileListing({SumOfA + "|a.txt", SumOfAbc + "|sub\\b.txt"});
+        const QString AllOk =
+            "OK: %1/a.txt\nOK: %1/sub/b.txt\nOperation complete.\n\n2 files tested.\nEVERY FILE APPEARS OK!";
+        QTest::newRow("every file intact") << Checkfile << QByteArray("abc") << AllOk;
+        QTest::newRow("md5sum's list") << SumOfA + "  a.txt\n" + SumOfAbc + " *sub/b.txt\n" << QByteArray("abc")
+                                       << AllOk;
+        QTest::newRow("BSD-style list") << "MD5 (a.txt) = " + SumOfA + "\nMD5 (sub/b.txt) = " + SumOfAbc + "\n"
+                                        << QByteArray("abc") << AllOk;
         QTest::newRow("one file changed")
-            << QByteArray()
+            << Checkfile << QByteArray()
             << "OK: %1/a.txt\n"
                "ERROR: MD5 sum does not match for %1/sub/b.txt. Expected: " + Shown(SumOfAbc)
                    + " Calculated: " + Shown(SumOfEmpty) + "\n"
@@ -232,11 +243,12 @@ private slots:
     }
     void checkReportsInTheCheckView()
     {
+        QFETCH(QByteArray, listing);
         QFETCH(QByteArray, contentOfB);
         QFETCH(QString, report);
         QVERIFY(WriteFile(R() + "/a.txt", "a"));
         QVERIFY(WriteFile(R() + "/sub/b.txt", contentOfB));
-        QVERIFY(WriteFile(R() + "/disc.MD5", CheckfileListing({SumOfA + "|a.txt", SumOfAbc + "|sub\\b.txt"})));
+        QVERIFY(WriteFile(R() + "/disc.MD5", listing));
 
         Check(FRoot->filePath(QStringLiteral("disc.MD5")));
 
@@ -292,8 +304,11 @@ private slots:
             QVERIFY(WriteFile(R() + Name, "a"));
         QVERIFY(WriteFile(R() + "/disc.MD5",
                           CheckfileListing({SumOfA + "|a.txt", SumOfA + "|b.txt", SumOfA + "|c.txt"})));
-        TOpenWatch Watch(R() + "/b.txt", [this] { Click(*FForm, "ButtonAbort"); });
-        HearEventsAtEachQuestion(*FForm);
+        const std::string Watched = R().toStdString() + "/b.txt";
+        ClickAbortAfter(*FForm, [Watched](const TOperationEvent& Event) {
+            const auto* Checked = std::get_if<TRecordChecked>(&Event);
+            return Checked && Checked->Path == Watched;
+        });
 
         Check(FRoot->filePath(QStringLiteral("disc.MD5")));
 

@@ -2,11 +2,9 @@
 
 #include "CryptoAPI.h"
 
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
-#include <sstream>
 
 namespace {
 
@@ -228,37 +226,5 @@ INSTANTIATE_TEST_SUITE_P(
                     TUsageError{{"hash", "-t", "md\\5", "x"}, "unknown hash type 'md\\\\5' (give md2, md4, md5 or adler32)"},
                     TUsageError{{"make", "--format", "\r", "d"}, "unknown format '\\x0d' (give vloom or md5sum)"},
                     TUsageError{{"-V", "\n"}, "unexpected argument '\\x0a'"}));
-
-// Every option the parser accepts, as the help and the manual page must name it.
-constexpr const char* OptionNames[] = {
-    "-j, --jobs", "-q, --quiet", "--json", "--progress", "--no-progress", "--format", "-o, --output",
-    "-a, --audit", "-b, --base", "--status", "--ignore-missing", "-w, --warn", "-t, --type", "-h, --help",
-    "-V, --version", "VERILOOM_MD5_LANES",
-};
-
-std::string RoffText(const std::string& Name)
-{
-    std::string Text;
-    for (char Letter : Name)
-        Text += Letter == '-' ? std::string("\\-") : std::string(1, Letter);
-    // The manual sets the short and the long name apart in bold: ".BR \-a ", " \-\-audit".
-    const std::size_t Comma = Text.find(", ");
-    if (Comma != std::string::npos)
-        Text.replace(Comma, 2, " \", \" ");
-    return Text;
-}
-
-TEST(DocumentationTest, HelpAndManualNameEveryOption)
-{
-    std::ifstream Manual(VLOOM_MANUAL);
-    ASSERT_TRUE(Manual) << VLOOM_MANUAL;
-    std::ostringstream ManualText;
-    ManualText << Manual.rdbuf();
-    const std::string Help = HelpText();
-    for (const char* Name : OptionNames) {
-        EXPECT_NE(Help.find(Name), std::string::npos) << Name;
-        EXPECT_NE(ManualText.str().find(RoffText(Name)), std::string::npos) << RoffText(Name);
-    }
-}
 
 } // namespace

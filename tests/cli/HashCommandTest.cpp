@@ -70,11 +70,10 @@ TEST_F(HashRoundTripTest, ReadsBackWhatMd5sumWrites)
         std::map<std::string, std::string> Read;
         std::istringstream Lines(Listed.Out);
         for (std::string Line; std::getline(Lines, Line);) {
-            EXPECT_EQ(RecognisedFormat(Line), Format) << Line;
-            std::string Sum;
-            std::string Path;
-            EXPECT_TRUE(ParseListLine(Format, Line, Sum, Path)) << Line;
-            Read[Path] = Sum;
+            TCheckfileRecord Record;
+            EXPECT_TRUE(ParseListLine(Line, std::nullopt, Record)) << Line;
+            EXPECT_EQ(Record.Format, Format) << Line;
+            Read[Record.RelativePath] = Record.ExpectedSum;
         }
         EXPECT_EQ(Read, Sums);
     }

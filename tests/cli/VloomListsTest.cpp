@@ -241,6 +241,26 @@ TEST_F(VloomListsTest, AuditWithPathsLooksOnlyBelowThem)
     EXPECT_FALSE(Has(RunVloomWith({"check", "-q", "--audit", List, "sub/b"}).Out, "NEW: "));
 }
 
+// --json shows each unlisted file as a "left-out" result and counts them as "new" in the
+// summary, whose verdict the exit status follows.
+TEST_F(VloomListsTest, AuditInJsonShowsUnlistedFilesAndCountsThem)
+{
+    const std::string List = Root.Make("data/list.md5", std::string(SumOfA) + "  a\n" + SumOfB + "  sub/b\n" + SumOfC
+                                                            + "  sub/c\n");
+
+    const TRun Audit = RunVloomWith({"check", "--json", "--audit", List});
+    EXPECT_TRUE(Has(Audit.Out, "{\"path\":\"" + Data("subx/a") + "\",\"result\":\"left-out\"}\n")) << Audit.Out;
+    EXPECT_TRUE(Has(Audit.Out, "{\"summary\":{\"tested\":3,\"unreadable\":0,\"mismatched\":0,\"unreadable_lines\":0,"
+                               "\"new\":1}}\n"))
+        << Audit.Out;
+    EXPECT_EQ(Audit.Status, 1);
+
+    std::filesystem::remove_all(Data("subx"));
+    const TRun Clean = RunVloomWith({"check", "--json", "--audit", List});
+    EXPECT_TRUE(Has(Clean.Out, "\"new\":0}}\n")) << Clean.Out;
+    EXPECT_EQ(Clean.Status, 0) << Clean.Out;
+}
+
 // The list is no new file to its own audit, under whatever name the walk meets it.
 TEST_F(VloomListsTest, AuditLeavesOutTheListUnderAnyName)
 {

@@ -7,6 +7,7 @@
 #include "ForcedLaneKind.h"
 #include "HeldLock.h"
 #include "TestFiles.h"
+#include "WindowLines.h"
 
 #include <algorithm>
 #include <csignal>
@@ -52,7 +53,7 @@ TWindowMake MakeAsTheWindowDoes(std::string Folder)
     const TMakeOutcome Outcome = MakeCheckfile(Folder, Settings, View);
     EXPECT_EQ(Outcome.Result, TMakeResult::Written);
     // The window adds the completion line once its controls are back.
-    View.Lines.push_back(Outcome.Text);
+    View.Lines.push_back(CheckfileSavedLine(Outcome.CheckfilePath));
     return {Joined(View.Lines), ReadBytes(Folder + "/" + CheckFileName)};
 }
 

@@ -70,7 +70,7 @@ TEST_F(CheckOperationTest, ReportsAChangedFileAndListsItAsFailed)
                                             + " Calculated: 8977dfac2f8e04cb96e66882235f5aba",
                                         "OK: " + In("c.txt"), "Operation complete.", "", Failed, In("b.txt"), "***",
                                         "3 files tested.", "1" + Mismatched}));
-    EXPECT_EQ(Outcome.Mismatched, 1);
+    EXPECT_EQ(Outcome.Summary.Mismatched, 1);
 }
 
 TEST_F(CheckOperationTest, CountsMissingAndUnopenableFilesAsNotTested)
@@ -89,7 +89,7 @@ TEST_F(CheckOperationTest, CountsMissingAndUnopenableFilesAsNotTested)
                                                     "ERROR: Could not open file (" + In("folder") + ")",
                                                     "OK: " + In("a.txt"), "Operation complete.", "", "1 files tested.",
                                                     "3" + Unreadable}));
-    EXPECT_EQ(Outcome.Unreadable, 3);
+    EXPECT_EQ(Outcome.Summary.Unreadable, 3);
 }
 
 TEST_F(CheckOperationTest, UppercaseSumsNeverMatch)
@@ -113,6 +113,39 @@ TEST_F(CheckOperationTest, ChecksNothingInACommentOnlyCheckfile)
     EXPECT_EQ(Outcome.Result, TCheckResult::Completed);
     EXPECT_EQ(View.Lines, (std::vector<std::string>{"Testing MD5 sums in " + Checkfile, "Operation complete.", "",
                                                     "No files were tested."}));
+}
+
+// The check the window runs, with no settings, reads every list format as vloom does, and
+// the progress total counts the same files.
+TEST_F(CheckOperationTest, ChecksEveryListFormatTellingThemApartByContent)
+{
+    Root.Make("a.txt", "a");
+    Root.Make("sub/b.txt", "b");
+    struct TCase {
+        const char* Name;
+        std::string Text;
+    };
+    const TCase Cases[] = {
+        {"md5sum", SumOfA + std::string("  a.txt\n") + SumOfB + " *sub/b.txt\n"},
+        {"BSD", "MD5 (a.txt) = " + std::string(SumOfA) + "\nMD5 (sub/b.txt) = " + SumOfB + "\n"},
+        {"openssl", "MD5(a.txt)= " + std::string(SumOfA) + "\nMD5(sub/b.txt)= " + SumOfB + "\n"},
+        {"checkfile", SumOfA + std::string("|a.txt\r\n") + SumOfB + "|sub\\b.txt\r\n"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string List = Root.Make("list.md5", Case.Text);
+        TRecordingView Checking;
+
+        TCheckOutcome Outcome = CheckFiles(List, Checking);
+
+        EXPECT_EQ(Outcome.Result, TCheckResult::Completed);
+        EXPECT_EQ(Checking.Lines, (std::vector<std::string>{"Testing MD5 sums in " + List, "OK: " + In("a.txt"),
+                                                            "OK: " + In("sub/b.txt"), "Operation complete.", "",
+                                                            "2 files tested.", AllOk}));
+        std::vector<std::string> Counted;
+        ForEachCheckedFile(List, {}, [&](const std::string& Path) { Counted.push_back(Path); }, [] { return true; });
+        EXPECT_EQ(Counted, (std::vector<std::string>{In("a.txt"), In("sub/b.txt")}));
+    }
 }
 
 TEST_F(CheckOperationTest, ListsFailedFilesSortedWithoutRegardToLetterCase)
@@ -163,7 +196,7 @@ TEST_F(CheckOperationTest, NeverOpensPathsOutsideTheCheckfilesFolder)
                                                     Refused + "\\" + Outside.substr(1) + ")",
                                                     "OK: " + In("inside/a..b.txt"), "Operation complete.", "",
                                                     "1 files tested.", "4" + Unreadable}));
-    EXPECT_EQ(Outcome.Unreadable, 4);
+    EXPECT_EQ(Outcome.Summary.Unreadable, 4);
 }
 
 // The files counted ahead for progress are those the check opens: selected, and not
@@ -225,10 +258,79 @@ TEST_F(CheckOperationTest, APathThatSelectsNoRecordIsNamedAndFailsTheCheck)
 
     const TCheckOutcome Outcome = CheckFiles(Checkfile, Viewed, Settings);
 
-    EXPECT_EQ(Outcome.Tested, 1);
-    EXPECT_EQ(Outcome.Unmatched, (std::vector<std::string>{"nothere", "do"}));
-    EXPECT_EQ(Summary.Unmatched, Outcome.Unmatched);
-    EXPECT_FALSE(Summary.AllMatched());
+    EXPECT_EQ(Outcome.Summary.Tested, 1);
+    EXPECT_EQ(Outcome.Summary.Unmatched, (std::vector<std::string>{"nothere", "do"}));
+    EXPECT_EQ(Summary.Unmatched, Outcome.Summary.Unmatched);
+    EXPECT_FALSE(Summary.AllMatched);
+    EXPECT_FALSE(Outcome.Summary.AllMatched);
+}
+
+// An audit reports each file the list does not name after the records, counts them in
+// the summary, and they alone rule out "all OK"; the list itself is no such file.
+TEST_F(CheckOperationTest, AnAuditReportsUnlistedFilesAndTheyDecideTheVerdict)
+{
+    Root.Make("a.txt", "a");
+    Root.Make("new.txt", "n");
+    Root.Make("sub/added.txt", "n");
+    const std::string Checkfile = WriteChecklist({SumOfA + std::string("|a.txt")});
+    TCheckSettings Settings;
+    Settings.Audit = true;
+    const auto Unlisted = [this] {
+        std::vector<std::string> Found;
+        for (const std::string& Line : View.Lines)
+            if (Line.starts_with("NEW: "))
+                Found.push_back(Line.substr(5));
+        std::sort(Found.begin(), Found.end());
+        return Found;
+    };
+
+    TCheckOutcome Outcome = CheckFiles(Checkfile, View, Settings);
+
+    EXPECT_EQ(Outcome.Result, TCheckResult::Completed);
+    EXPECT_EQ(Unlisted(), (std::vector<std::string>{In("new.txt"), In("sub/added.txt")}));
+    EXPECT_EQ(std::vector<std::string>(View.Lines.begin(), View.Lines.begin() + 2),
+              (std::vector<std::string>{"Testing MD5 sums in " + Checkfile, "OK: " + In("a.txt")}));
+    EXPECT_EQ(std::vector<std::string>(View.Lines.end() - 4, View.Lines.end()),
+              (std::vector<std::string>{"Operation complete.", "", "1 files tested.",
+                                        "2 files are not listed in the checkfile."}));
+    EXPECT_EQ(Outcome.Summary.Unlisted, 2u);
+    EXPECT_FALSE(Outcome.Summary.AllMatched);
+
+    std::filesystem::remove(In("new.txt"));
+    std::filesystem::remove_all(In("sub"));
+    View.Lines.clear();
+    Outcome = CheckFiles(Checkfile, View, Settings);
+
+    EXPECT_EQ(Unlisted(), std::vector<std::string>{});
+    EXPECT_EQ(View.Lines.back(), AllOk);
+    EXPECT_EQ(Outcome.Summary.Unlisted, 0u);
+    EXPECT_TRUE(Outcome.Summary.AllMatched);
+}
+
+// An abort during the audit stops it at the next entry, with no summary and no verdict.
+TEST_F(CheckOperationTest, AnAbortDuringTheAuditStopsItWithoutASummary)
+{
+    Root.Make("a.txt", "a");
+    Root.Make("new1.txt", "n");
+    Root.Make("new2.txt", "n");
+    const std::string Checkfile = WriteChecklist({SumOfA + std::string("|a.txt")});
+    TCheckSettings Settings;
+    Settings.Audit = true;
+    View.AbortWhen = [this](const std::string&) {
+        return !View.Lines.empty() && View.Lines.back().starts_with("NEW: ");
+    };
+
+    const TCheckOutcome Outcome = CheckFiles(Checkfile, View, Settings);
+
+    EXPECT_EQ(Outcome.Result, TCheckResult::Aborted);
+    EXPECT_FALSE(Outcome.Summary.AllMatched);
+    ASSERT_GE(View.Lines.size(), 2u);
+    const std::string& LastFound = View.Lines[View.Lines.size() - 2];
+    EXPECT_TRUE(LastFound.starts_with("NEW: " + In("new"))) << LastFound;
+    EXPECT_EQ(View.Lines.back(), "OPERATION ABORTED BY USER.");
+    EXPECT_EQ(std::count_if(View.Lines.begin(), View.Lines.end(),
+                            [](const std::string& Line) { return Line.starts_with("NEW: "); }),
+              1);
 }
 
 // A result handed back for another file than the record at hand is never reported as
@@ -309,7 +411,7 @@ TEST_F(CheckOperationTest, ChecksWhatTheMakingWroteForNestedFoldersAndOddNames)
     std::sort(OkLines.begin(), OkLines.end());
     std::sort(Expected.begin(), Expected.end());
     EXPECT_EQ(OkLines, Expected);
-    EXPECT_EQ(Outcome.Tested, static_cast<int64_t>(Files.size()));
+    EXPECT_EQ(Outcome.Summary.Tested, static_cast<int64_t>(Files.size()));
     EXPECT_EQ(View.Lines.back(), AllOk);
 }
 

@@ -289,9 +289,8 @@ TEST_F(CheckfileFormatTest, ReaderCountsTheLinesItCannotReadAsRecords)
         {"zero byte at the end of record 2 of 5", ZeroAfterRecord2, {Record(1), Record(2)}, {6, 7, 8}},
         {"a bar turned into a brace", BarTurnedBrace, {Record(1), Record(2), Record(4), Record(5)}, {6}},
         {"random bytes", "\x8f\xd2\x11\x7f\xe4\r\n\xa9\x03\xc1\xb5\x1b\xfa\xee\n\x9d", {}, {1, 2, 3}},
-        {"output of a tool with two spaces between sum and name",
-         Sum + "  a.txt\n" + Sum + " *b.bin\n", {}, {1, 2}},
-        {"output in the tagged form", "MD5 (a.txt) = " + Sum + "\n", {}, {1}},
+        {"md5sum's lines in a checkfile", Sum + "|a\r\n" + Sum + "  a.txt\n" + Sum + " *b.bin\n", {Sum + "|a"}, {2, 3}},
+        {"a tagged line in a checkfile", Sum + "|a\r\nMD5 (a.txt) = " + Sum + "\n", {Sum + "|a"}, {2}},
         {"short lines and one-character junk", "x\r\n" + Sum + "|\r\n" + Sum + "\r\n", {}, {1, 2, 3}},
         {"line numbers over CR, LF and CR LF", "a\r\nb\rc\n\n\r\n\rd\n\re", {}, {1, 2, 3, 7, 9}},
         {"blank lines and comments are not counted", " \t \r\n\r\n;x\r\n  ;y\r\n", {}, {4}},
@@ -403,13 +402,12 @@ struct TFormatCase {
 
 class RecognisedFormatTest : public testing::TestWithParam<TFormatCase> {};
 
-// The lists vloom reads: the first record sets the format, the rest must follow it.
+// Every list, whoever reads it: the first record sets the format, the rest must follow it.
 TEST_P(RecognisedFormatTest, ReaderTakesTheFormatOfTheFirstRecord)
 {
     std::istringstream In(GetParam().Text);
     TCheckfileReader Reader;
     Reader.Open(In, "-");
-    Reader.RecogniseFormats();
     std::vector<std::string> Records;
     TCheckfileRecord Record;
     std::string ErrorText;
@@ -428,21 +426,14 @@ INSTANTIATE_TEST_SUITE_P(
         TFormatCase{"Md5sum", "; c\n" + Upper + "  a\\b\n\\" + Sum + " *x\\ny\n" + Sum + "|z\n",
                     {Sum + "|a\\b|/base/a\\b", Sum + "|x\ny|/base/x\ny"}, 1},
         TFormatCase{"Bsd", "MD5 (a b) = " + Sum + "\n" + Sum + "  c\n\n", {Sum + "|a b|/base/a b"}, 1},
-        TFormatCase{"ZeroByteEndsRecords", Sum + "  a\n" + Nul + Sum + "  b\n", {Sum + "|a|/base/a"}, 1}),
+        // Only a checkfile has comments once its format is known.
+        TFormatCase{"Openssl", "MD5(a)= " + Upper + "\n; c\n", {Sum + "|a|/base/a"}, 1},
+        TFormatCase{"ZeroByteEndsRecords", Sum + "  a\n" + Nul + Sum + "  b\n", {Sum + "|a|/base/a"}, 1},
+        TFormatCase{"Mixed", Sum + "  a\nMD5 (b) = " + Sum + "\n" + Sum + "|c\n", {Sum + "|a|/base/a"}, 2},
+        // Lines no format reads do not decide it.
+        TFormatCase{"JunkBeforeTheFirstRecord", "junk\n\n" + Sum + "|a\\b\r\n" + Sum + "  c\n",
+                    {Sum + "|a\\b|/base/a/b"}, 2},
+        TFormatCase{"CommentsOnly", "; a\r\n;" + Sum + "  b\r\n", {}, 0}),
     [](const testing::TestParamInfo<TFormatCase>& Info) { return Info.param.Name; });
-
-TEST(WindowReaderTest, ReadsOnlyCheckfileRecords)
-{
-    TTempFolder Root;
-    const std::string Path = Root.Make("list", Sum + "  a\nMD5 (b) = " + Sum + "\n" + Sum + "|c\n");
-    TCheckfileReader Reader;
-    std::string ErrorText;
-    ASSERT_TRUE(Reader.Open(Path, ErrorText));
-    TCheckfileRecord Record;
-    ASSERT_EQ(Reader.Next(Record, ErrorText), TCheckfileReader::TStep::Record);
-    EXPECT_EQ(Record.RelativePath, "c");
-    EXPECT_EQ(Reader.Next(Record, ErrorText), TCheckfileReader::TStep::End);
-    EXPECT_EQ(Reader.UnreadableLines(), 2u);
-}
 
 } // namespace

@@ -29,17 +29,25 @@ void PrintTo(const TListLine& Case, std::ostream* Out)
 
 class ListLineTest : public testing::TestWithParam<TListLine> {};
 
+// Read alone, a line is a record of the format it fits; in a list of that format, the same.
 TEST_P(ListLineTest, IsRecognisedAndReadAsItsFormatSays)
 {
     const TListLine& Case = GetParam();
-    EXPECT_EQ(RecognisedFormat(Case.Line), Case.Format);
-    if (!Case.Format)
+    TCheckfileRecord Record{"untouched", "untouched", TListFormat::Checkfile};
+    ASSERT_EQ(ParseListLine(Case.Line, std::nullopt, Record), Case.Format.has_value());
+    if (!Case.Format) {
+        EXPECT_EQ(Record.ExpectedSum, "untouched");
+        EXPECT_EQ(Record.RelativePath, "untouched");
         return;
-    std::string ReadSum = "untouched";
-    std::string ReadPath = "untouched";
-    ASSERT_TRUE(ParseListLine(*Case.Format, Case.Line, ReadSum, ReadPath));
-    EXPECT_EQ(ReadSum, Case.Sum);
-    EXPECT_EQ(ReadPath, Case.RelativePath);
+    }
+    EXPECT_EQ(Record.Format, *Case.Format);
+    EXPECT_EQ(Record.ExpectedSum, Case.Sum);
+    EXPECT_EQ(Record.RelativePath, Case.RelativePath);
+    TCheckfileRecord InList;
+    ASSERT_TRUE(ParseListLine(Case.Line, Case.Format, InList));
+    EXPECT_EQ(InList.Format, *Case.Format);
+    EXPECT_EQ(InList.ExpectedSum, Case.Sum);
+    EXPECT_EQ(InList.RelativePath, Case.RelativePath);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,17 +138,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ListLineTest, IsNoRecordInAnotherFormat)
 {
-    std::string ReadSum = "kept";
-    std::string ReadPath = "kept";
-    EXPECT_FALSE(ParseListLine(TListFormat::Md5sum, S(Sum) + "|a", ReadSum, ReadPath));
-    EXPECT_FALSE(ParseListLine(TListFormat::Bsd, S(Sum) + "  a", ReadSum, ReadPath));
-    EXPECT_FALSE(ParseListLine(TListFormat::Checkfile, S(Sum) + "  a", ReadSum, ReadPath));
-    EXPECT_FALSE(ParseListLine(TListFormat::Openssl, "MD5 (a) = " + S(Sum), ReadSum, ReadPath));
-    EXPECT_FALSE(ParseListLine(TListFormat::Bsd, "MD5(a)= " + S(Sum), ReadSum, ReadPath));
+    TCheckfileRecord Record{"kept", "kept", TListFormat::Checkfile};
+    EXPECT_FALSE(ParseListLine(S(Sum) + "|a", TListFormat::Md5sum, Record));
+    EXPECT_FALSE(ParseListLine(S(Sum) + "  a", TListFormat::Bsd, Record));
+    EXPECT_FALSE(ParseListLine(S(Sum) + "  a", TListFormat::Checkfile, Record));
+    EXPECT_FALSE(ParseListLine("MD5 (a) = " + S(Sum), TListFormat::Openssl, Record));
+    EXPECT_FALSE(ParseListLine("MD5(a)= " + S(Sum), TListFormat::Bsd, Record));
     // A line that fails late leaves the results alone.
-    EXPECT_FALSE(ParseListLine(TListFormat::Md5sum, "\\" + S(Sum) + "  a\\q", ReadSum, ReadPath));
-    EXPECT_EQ(ReadSum, "kept");
-    EXPECT_EQ(ReadPath, "kept");
+    EXPECT_FALSE(ParseListLine("\\" + S(Sum) + "  a\\q", TListFormat::Md5sum, Record));
+    EXPECT_FALSE(ParseListLine("\\" + S(Sum) + "  a\\q", std::nullopt, Record));
+    EXPECT_EQ(Record.ExpectedSum, "kept");
+    EXPECT_EQ(Record.RelativePath, "kept");
+}
+
+// Once a list is known to be a checkfile, the checkfile's own rule reads every line, even
+// one that would be a tagged line on its own.
+TEST(ListLineTest, InACheckfileATaggedLineWithABarIsARecord)
+{
+    const std::string Line = "MD5 (" + std::string(27, 'p') + "|q) = " + S(Sum);
+    TCheckfileRecord Record;
+    ASSERT_TRUE(ParseListLine(Line, TListFormat::Checkfile, Record));
+    EXPECT_EQ(Record.Format, TListFormat::Checkfile);
+    EXPECT_EQ(Record.ExpectedSum, Line.substr(0, 32));
+    EXPECT_EQ(Record.RelativePath, "q) = " + S(Sum));
 }
 
 struct TWrittenLine {
@@ -153,11 +173,10 @@ class Md5sumLineTest : public testing::TestWithParam<TWrittenLine> {};
 TEST_P(Md5sumLineTest, EscapesAsMd5sumAndReadsBack)
 {
     EXPECT_EQ(Md5sumLine(Sum, GetParam().Path), GetParam().Line);
-    std::string ReadSum;
-    std::string ReadPath;
-    ASSERT_TRUE(ParseListLine(TListFormat::Md5sum, GetParam().Line, ReadSum, ReadPath));
-    EXPECT_EQ(ReadSum, Sum);
-    EXPECT_EQ(ReadPath, GetParam().Path);
+    TCheckfileRecord Record;
+    ASSERT_TRUE(ParseListLine(GetParam().Line, TListFormat::Md5sum, Record));
+    EXPECT_EQ(Record.ExpectedSum, Sum);
+    EXPECT_EQ(Record.RelativePath, GetParam().Path);
 }
 
 INSTANTIATE_TEST_SUITE_P(

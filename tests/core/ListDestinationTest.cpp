@@ -4,6 +4,7 @@
 
 #include "ChildProcess.h"
 #include "CoreTestSupport.h"
+#include "FileErrorText.h"
 #include "TestFiles.h"
 
 #include <cerrno>
@@ -33,7 +34,10 @@ protected:
     bool Write(const std::string& Path, bool Named, std::string& Error) const
     {
         TListTarget Target{Path, TListFormat::Md5sum, nullptr, Named};
-        return WriteList(Target, Root.Path(), "1", 1700000000, {{Root.Path("a"), SumOfA}}, Error);
+        if (WriteList(Target, Root.Path(), "1", 1700000000, {{Root.Path("a"), SumOfA}}, Error))
+            return true;
+        Error = CannotCreateFileText(Path, Error);
+        return false;
     }
 
     // The kind of entry at Path, links not followed, and where a link leads.

@@ -6,6 +6,7 @@
 #include "FileHasher.h"
 #include "HeldLock.h"
 #include "TestFiles.h"
+#include "WindowLines.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,7 +55,8 @@ protected:
     void ExpectWritten(const TMakeOutcome& Outcome, const TWalkExpectation& Expected)
     {
         EXPECT_EQ(Outcome.Result, TMakeResult::Written);
-        EXPECT_EQ(Outcome.Text, "Operation complete.  Check file saved to " + CheckfilePath());
+        EXPECT_EQ(CheckfileSavedLine(Outcome.CheckfilePath),
+                  "Operation complete.  Check file saved to " + CheckfilePath());
         EXPECT_EQ(View.Lines, Expected.Lines);
         EXPECT_EQ(ReadBytes(CheckfilePath()), CheckfileWith(Expected.Records));
     }
@@ -233,7 +235,8 @@ TEST_F(MakeOperationTest, AResultForAnotherFileStopsTheMakeUnwritten)
         const TMakeOutcome Outcome = MakeCheckfile(R, Settings, Making, Hasher);
 
         EXPECT_EQ(Outcome.Result, TMakeResult::InternalError);
-        EXPECT_EQ(Outcome.Text, "Internal error: the result for \"" + Stray + "\" came back for \"" + First + "\"");
+        EXPECT_EQ(MakeFailureText(Outcome),
+                  "Internal error: the result for \"" + Stray + "\" came back for \"" + First + "\"");
         EXPECT_FALSE(std::filesystem::exists(CheckfilePath()));
         // The walk stopped at the first file, with no result shown for it.
         EXPECT_EQ(Making.Lines, std::vector<std::string>{"File: " + First.substr(R.size() + 1)});
@@ -290,7 +293,7 @@ TEST_F(MakeOperationTest, FindsNoFilesInAnEmptyFolderPathOrAmongHiddenFiles)
         TRecordingView Fresh;
         TMakeOutcome Outcome = MakeCheckfile(Chosen, Settings, Fresh);
         EXPECT_EQ(Outcome.Result, TMakeResult::NoFiles);
-        EXPECT_EQ(Outcome.Text, "No files to work with!");
+        EXPECT_EQ(MakeFailureText(Outcome), "No files to work with!");
         EXPECT_TRUE(Fresh.Lines.empty());
         EXPECT_EQ(Fresh.Statuses.back(), "");
     }
@@ -336,7 +339,7 @@ TEST_F(MakeOperationTest, FailedWriteReportsTheSystemErrorAndLeavesTheFolderAsIt
     TMakeOutcome Outcome = Make();
 
     EXPECT_EQ(Outcome.Result, TMakeResult::WriteFailed);
-    EXPECT_EQ(Outcome.Text, "Cannot create file \"" + CheckfilePath() + "\". Is a directory.");
+    EXPECT_EQ(MakeFailureText(Outcome), "Cannot create file \"" + CheckfilePath() + "\". Is a directory.");
     EXPECT_EQ(View.Lines, InListingOrder(Root.Path(), {{"a.txt", {{"File: a.txt"}, {}}},
                                                        {CheckFileName, {{"Folder: " + CheckfilePath(), "File: kept"}, {}}}})
                               .Lines);
@@ -360,7 +363,7 @@ TEST_F(MakeOperationTest, ReadOnlyFolderReportsPermissionDeniedAndKeepsTheEarlie
 
     chmod(Root.Path().c_str(), 0755);
     EXPECT_EQ(Outcome.Result, TMakeResult::WriteFailed);
-    EXPECT_EQ(Outcome.Text, "Cannot create file \"" + CheckfilePath() + "\". Permission denied.");
+    EXPECT_EQ(MakeFailureText(Outcome), "Cannot create file \"" + CheckfilePath() + "\". Permission denied.");
     EXPECT_EQ(ReadBytes(CheckfilePath()), Earlier);
 }
 

@@ -1,6 +1,6 @@
-// Arbitrary bytes as a checkfile. The reader must yield exactly the records and count
-// exactly the unreadable lines of a plain reading of the same bytes, each record of the
-// record's form, and the check must report every record once and complete.
+// Arbitrary bytes as a list, in any format. The reader must yield exactly the records and
+// count exactly the unreadable lines of a plain reading of the same bytes, each record of
+// the record's form, and the check must report every record once and complete.
 #include "CheckOperation.h"
 #include "CheckfileFormat.h"
 #include "WindowLines.h"
@@ -91,9 +91,9 @@ void Check(std::size_t RecordCount)
     TLineView View;
     TCheckOutcome Outcome = CheckFiles(ScratchCheckfile, View);
     Require(Outcome.Result == TCheckResult::Completed, "the check completes");
-    Require(static_cast<std::size_t>(Outcome.Tested + Outcome.Unreadable) == RecordCount,
+    Require(static_cast<std::size_t>(Outcome.Summary.Tested + Outcome.Summary.Unreadable) == RecordCount,
             "every record tested or found untestable");
-    Require(Outcome.Mismatched <= Outcome.Tested, "mismatches only among the tested");
+    Require(Outcome.Summary.Mismatched <= Outcome.Summary.Tested, "mismatches only among the tested");
     Require(View.Lines.front() == "Testing MD5 sums in " + ScratchCheckfile, "the first line");
     std::size_t Reported = 0;
     for (const std::string& Line : View.Lines)

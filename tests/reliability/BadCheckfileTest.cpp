@@ -89,8 +89,8 @@ TEST_F(BadCheckfileTest, BinaryJunkYieldsExactlyTheRecordsItHolds)
     TRecordingView View;
     TCheckOutcome Outcome = CheckFiles(In("bad.MD5"), View);
     EXPECT_EQ(Outcome.Result, TCheckResult::Completed);
-    EXPECT_EQ(Outcome.Tested, 0);
-    EXPECT_EQ(Outcome.Unreadable, static_cast<int64_t>(Records.size()));
+    EXPECT_EQ(Outcome.Summary.Tested, 0);
+    EXPECT_EQ(Outcome.Summary.Unreadable, static_cast<int64_t>(Records.size()));
     // Junk that is not even record-shaped is counted after the files, and rules out "all OK".
     ASSERT_GE(View.Lines.size(), 2u);
     EXPECT_EQ(View.Lines[View.Lines.size() - 2],

@@ -7,6 +7,7 @@
 #include "HeldLock.h"
 #include "ReliabilitySupport.h"
 #include "TestFiles.h"
+#include "WindowLines.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -87,7 +88,7 @@ TEST_F(FaultTest, DiskFullWhileWritingKeepsTheEarlierCheckfileAndLeavesNothingBe
             const std::string FreeBefore = FreeBlocks(Mount);
             TRecordingView View;
             TMakeOutcome Made = Make(View);
-            return {std::to_string(static_cast<int>(Made.Result)), Made.Text, ReadBytes(Checkfile),
+            return {std::to_string(static_cast<int>(Made.Result)), MakeFailureText(Made), ReadBytes(Checkfile),
                     Joined(Before), Joined(Sorted(ListingOrder(Mount))), FreeBefore, FreeBlocks(Mount)};
         });
         if (Outcome.Kind == TChildOutcome::TKind::CannotMount)

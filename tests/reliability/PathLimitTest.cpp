@@ -61,7 +61,7 @@ TEST_F(PathLimitTest, NamesOf255BytesAreRecordedAndCheckedInFull)
 
     TRecordingView Checking;
     TCheckOutcome Outcome = CheckFiles(In(CheckFileName), Checking);
-    EXPECT_EQ(Outcome.Tested, 2);
+    EXPECT_EQ(Outcome.Summary.Tested, 2);
     EXPECT_EQ(Checking.Lines.back(), "EVERY FILE APPEARS OK!");
 }
 
@@ -86,7 +86,7 @@ TEST_F(PathLimitTest, CheckReportsRecordsTheFileSystemCannotHoldAndGoesOn)
                                         "Operation complete.", "", "1 files tested.",
                                         "2 files could not be tested. Either they could not be opened or were "
                                         "not there."}));
-    EXPECT_EQ(Outcome.Unreadable, 2);
+    EXPECT_EQ(Outcome.Summary.Unreadable, 2);
 }
 
 // Folders of long names nested until the deepest one's path is 4093 bytes long: its file
@@ -133,7 +133,7 @@ TEST_F(PathLimitTest, TreeDeeperThanThePathLimitIsNeverRecordedTruncated)
 
     TRecordingView Checking;
     TCheckOutcome Outcome = CheckFiles(In(CheckFileName), Checking);
-    EXPECT_EQ(Outcome.Tested, static_cast<int64_t>(Expected.size()));
+    EXPECT_EQ(Outcome.Summary.Tested, static_cast<int64_t>(Expected.size()));
     EXPECT_EQ(Checking.Lines.back(), "EVERY FILE APPEARS OK!");
 }
 

@@ -1,10 +1,11 @@
-#include "ListedFiles.h"
+#include "FolderAudit.h"
 
 #include "CheckOperation.h"
 #include "CheckfileFormat.h"
 #include "ChosenFolder.h"
 #include "FolderWalk.h"
 
+#include <functional>
 #include <sys/stat.h>
 #include <unordered_set>
 
@@ -19,7 +20,6 @@ void ForEachListedPath(const std::string& CheckfilePath, const std::function<voi
     std::string Ignored;
     if (!Reader.Open(CheckfilePath, Ignored))
         return;
-    Reader.RecogniseFormats();
     TCheckfileRecord Record;
     while (KeepGoing() && Reader.Next(Record, Ignored) == TCheckfileReader::TStep::Record)
         OnPath(ListedFilePath("", Record));
@@ -29,12 +29,12 @@ void ForEachListedPath(const std::string& CheckfilePath, const std::function<voi
 class TAuditWalk final : public TFolderWalk {
 public:
     TAuditWalk(const std::string& Base, const std::string& Walked, std::unordered_set<std::string>& Listed,
-               TSelection& Selection, const std::function<bool()>& KeepGoing, const TWalkRules& Rules,
-               TAuditFindings& Findings)
-        : TFolderWalk(Rules), FBase(Base), FWalked(Walked), FListed(Listed), FSelection(Selection), FKeepGoing(KeepGoing),
-          FFindings(Findings)
+               TSelection& Selection, TOperationView& View, const TWalkRules& Rules)
+        : TFolderWalk(Rules), FBase(Base), FWalked(Walked), FListed(Listed), FSelection(Selection), FView(View)
     {
     }
+
+    const TAuditCounts& Counts() const { return FCounts; }
 
 private:
     bool OnFolder(const std::string& Path, std::string_view) override
@@ -46,43 +46,46 @@ private:
     void OnFile(const std::string& Path, std::string_view) override
     {
         std::string RelativePath(PathBelowFolder(FWalked, Path));
-        if (!FListed.contains(RelativePath) && FSelection.Contains(FBase + RelativePath))
-            FFindings.Unlisted.push_back(FBase + RelativePath);
+        if (FListed.contains(RelativePath) || !FSelection.Contains(FBase + RelativePath))
+            return;
+        ++FCounts.Unlisted;
+        FView.Report(TUnlisted{FBase + RelativePath});
     }
 
     void OnUnreadableFolder(const std::string& Path, int ErrorNumber) override
     {
-        FFindings.UnreadableFolders.emplace_back(Path, ErrorNumber);
+        ++FCounts.UnsearchedFolders;
+        FView.Report(TUnsearchedFolder{Path, ErrorNumber});
     }
 
-    bool AfterEntry(const std::string&) override { return FKeepGoing(); }
+    bool AfterEntry(const std::string&) override { return !FView.AbortRequested(); }
 
     const std::string& FBase;
     const std::string& FWalked;
     const std::unordered_set<std::string>& FListed;
     TSelection& FSelection;
-    const std::function<bool()>& FKeepGoing;
-    TAuditFindings& FFindings;
+    TOperationView& FView;
+    TAuditCounts FCounts;
 };
 
 } // namespace
 
-TAuditFindings AuditFolder(const std::string& CheckfilePath, const std::string& BaseFolder,
-                           const std::vector<std::string>& Selected, const std::function<bool()>& KeepGoing)
+TAuditCounts AuditFolder(const std::string& CheckfilePath, const std::string& BaseFolder,
+                         const std::vector<std::string>& Selected, TOperationView& View)
 {
     const std::string Base = CheckBaseFolder(CheckfilePath, BaseFolder);
     TSelection Selection(Selected, Base);
     std::unordered_set<std::string> Listed;
     ForEachListedPath(CheckfilePath, [&](std::string&& RelativePath) { Listed.insert(std::move(RelativePath)); },
-                      KeepGoing);
+                      [&View] { return !View.AbortRequested(); });
     // The list itself is no new file, under whatever name the walk meets it.
     TWalkRules Rules;
     struct stat Status {};
     if (stat(CheckfilePath.c_str(), &Status) == 0)
         Rules.Unlisted.push_back({Status.st_dev, Status.st_ino});
-    TAuditFindings Findings;
     // A checkfile named without a folder lies in the working folder.
     const std::string Walked = Base.empty() ? "." : NormalisedFolder(Base);
-    TAuditWalk(Base, Walked, Listed, Selection, KeepGoing, Rules, Findings).Walk(Walked);
-    return Findings;
+    TAuditWalk Walk(Base, Walked, Listed, Selection, View, Rules);
+    Walk.Walk(Walked);
+    return Walk.Counts();
 }
