@@ -9,7 +9,6 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
 constexpr auto KeepGoingInterval = std::chrono::milliseconds(50);
 // Requests reach the workers this many at a time, so that the requesting thread takes
 // their lock once for all of them.
@@ -41,27 +40,6 @@ unsigned WorkersWithinDescriptorLimit(unsigned Jobs, TLaneKind Kind)
     return static_cast<unsigned>(std::min<rlim_t>(Jobs, (Limit.rlim_cur - ReservedDescriptors) / PerWorker));
 }
 
-// Counts the bytes of one file as they are hashed, and asks KeepGoing at most once an
-// interval while a long file is hashed.
-struct TThrottledKeepGoing {
-    const TFileHasher::TKeepGoing& KeepGoing;
-    std::atomic<uint64_t>& BytesHashed;
-    uint64_t Counted = 0;
-    TClock::time_point LastAsked = TClock::now();
-
-    static bool Progress(void* UserData, uint64_t BytesDone, uint64_t)
-    {
-        auto& Self = *static_cast<TThrottledKeepGoing*>(UserData);
-        Self.BytesHashed.fetch_add(BytesDone - Self.Counted, std::memory_order_relaxed);
-        Self.Counted = BytesDone;
-        const TClock::time_point Now = TClock::now();
-        if (Now - Self.LastAsked < KeepGoingInterval)
-            return true;
-        Self.LastAsked = Now;
-        return Self.KeepGoing();
-    }
-};
-
 } // namespace
 
 std::string MisfiledResultText(const std::string& Expected, const std::string& Hashed)
@@ -70,15 +48,18 @@ std::string MisfiledResultText(const std::string& Expected, const std::string& H
            + " came back for \"" + Expected + "\"";
 }
 
-TFileHasher::TFileHasher(unsigned Jobs, TKeepGoing KeepGoing)
-    : FKeepGoing(std::move(KeepGoing)), FLaneKind(MD5DefaultLaneKind()),
+TFileHasher::TFileHasher(unsigned Jobs, TKeepGoing KeepGoing, TReadOrderHooks Hooks, unsigned ReadWindow)
+    : FKeepGoing(std::move(KeepGoing)), FHooks(std::move(Hooks)), FReadWindow(std::max(1u, ReadWindow)),
+      FLaneKind(MD5DefaultLaneKind()),
       // Per worker: every lane busy with a file and refilled from the next, and enough
       // besides that tiny files never leave a worker idle.
       FJobsPerWorker(2 * MD5LaneCount(FLaneKind) + 64)
 {
-    // Without room for a worker, files are hashed one at a time as with one job.
+    // Without room for the workers of many jobs, files are read one at a time as with one
+    // job, which holds one descriptor at a time.
     const unsigned Workers = Jobs > 1 ? WorkersWithinDescriptorLimit(std::min(Jobs, MaxWorkers), FLaneKind) : 0;
-    for (unsigned I = 0; I < Workers; ++I)
+    FInReadOrder = Workers == 0;
+    for (unsigned I = 0; I < std::max(Workers, 1u); ++I)
         FWorkers.emplace_back(&TFileHasher::Work, this);
 }
 
@@ -96,13 +77,15 @@ TFileHasher::~TFileHasher()
 
 bool TFileHasher::WantsMore() const
 {
+    if (FInReadOrder)
+        return Outstanding() + 1 < 2 * FReadWindow;
     return Outstanding() < FJobsPerWorker * FWorkers.size();
 }
 
 void TFileHasher::Request(std::string FileName)
 {
     FUnsent.push_back(std::move(FileName));
-    if (!FWorkers.empty() && FUnsent.size() >= SendBatch)
+    if (FUnsent.size() >= SendBatch)
         Send();
     ++FNextRequest;
 }
@@ -125,13 +108,6 @@ THashedFile TFileHasher::Collect()
     THashedFile Result{"", HashErrRead, ""};
     if (Outstanding() == 0)
         return Result;
-    if (FWorkers.empty()) {
-        Result.Path = std::move(FUnsent.front());
-        FUnsent.pop_front();
-        ++FNextCollect;
-        Result.Code = HashHere(Result.Path, Result.Digest);
-        return Result;
-    }
     if (FCollected.empty() && !TakeFinished())
         return Result;
     ++FNextCollect;
@@ -145,6 +121,14 @@ bool TFileHasher::TakeFinished()
     // The oldest file may not have been handed to the workers yet.
     Send();
     std::unique_lock<std::mutex> Guard(FLock);
+    // The one-job reader then takes the files it has, however few.
+    FAwaited = true;
+    if (FInReadOrder)
+        FJobAdded.notify_all();
+    struct TAwaitEnds {
+        bool& Awaited;
+        ~TAwaitEnds() { Awaited = false; }
+    } AwaitEnds{FAwaited};
     // Once cancelled, the workers take no more files.
     while (!FJobDone.wait_for(Guard, KeepGoingInterval, [this] { return FJobs.front().Done; })) {
         if (FCancelled)
@@ -166,12 +150,6 @@ bool TFileHasher::TakeFinished()
     return true;
 }
 
-int32_t TFileHasher::HashHere(const std::string& FileName, std::string& Digest)
-{
-    TThrottledKeepGoing Throttled{FKeepGoing, FBytesHashed};
-    return HashFileWithProgress(HashTypeMD5, FileName, Digest, &TThrottledKeepGoing::Progress, &Throttled);
-}
-
 uint64_t TFileHasher::BytesHashed() const
 {
     return FBytesHashed.load(std::memory_order_relaxed);
@@ -184,8 +162,13 @@ void TFileHasher::Work()
     unsigned InLanes = 0;
     const TLaneNextFiles NextFiles = [this, &InLanes](TLaneFile* Files, unsigned Most) {
         std::unique_lock<std::mutex> Guard(FLock);
+        // The one-job reader waits for a whole window to order, unless a result is awaited.
+        const std::size_t Enough = FInReadOrder ? Most : 1;
         if (InLanes == 0)
-            FJobAdded.wait(Guard, [this] { return FStopping || FFirstUnstarted < FJobs.size(); });
+            FJobAdded.wait(Guard, [this, Enough] {
+                const std::size_t Unstarted = FJobs.size() - FFirstUnstarted;
+                return FStopping || Unstarted >= Enough || (Unstarted > 0 && FAwaited);
+            });
         unsigned Count = 0;
         for (; Count < Most && !FStopping && FFirstUnstarted < FJobs.size(); ++Count) {
             Files[Count].Ticket = FFirstTicket + FFirstUnstarted;
@@ -219,5 +202,8 @@ void TFileHasher::Work()
     const TLaneBytesRead BytesRead = [this](uint64_t Bytes) {
         FBytesHashed.fetch_add(Bytes, std::memory_order_relaxed);
     };
-    HashFilesInLanes(FLaneKind, NextFiles, Done, KeepGoing, BytesRead);
+    if (FInReadOrder)
+        HashFilesInReadOrder(FLaneKind, FReadWindow, NextFiles, Done, KeepGoing, BytesRead, FHooks);
+    else
+        HashFilesInLanes(FLaneKind, NextFiles, Done, KeepGoing, BytesRead);
 }

@@ -1,9 +1,11 @@
-// Hashes the files an operation meets: on the caller's thread one file at a time with one
-// job, or ahead of time with more, each job a worker thread hashing many files at once in
-// the MD5 lanes (VERILOOM_MD5_LANES picks their kind). Files are requested in the order
-// the operation will need them, and their results collected in that same order, each
-// with the path it was requested for, so that the operation can tell that a result
-// belongs to the file it is at before it records it.
+// Hashes the files an operation meets ahead of time on worker threads, many files at once
+// in the MD5 lanes (VERILOOM_MD5_LANES picks their kind). With more than one job, each job
+// is a worker reading many files at once. With one job, one worker reads one file at a
+// time, taking the files requested ahead a window at a time in the order of their places
+// on the disk (ReadOrder.h), while the caller walks on or waits. Files are requested in
+// the order the operation will need them, and their results collected in that same
+// order, each with the path it was requested for, so that the operation can tell that a
+// result belongs to the file it is at before it records it.
 #pragma once
 
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "MD5Lanes.h"
+#include "OrderedLaneHasher.h"
 
 // A file's result: the path it was requested for, HashFile's code and MD5 digest.
 struct THashedFile {
@@ -34,13 +37,21 @@ public:
     // Asked about every 50 ms while a result is awaited; false stops the hashing.
     using TKeepGoing = std::function<bool()>;
 
-    TFileHasher(unsigned Jobs, TKeepGoing KeepGoing);
+    // The files that one job reads in the order of their places, at most.
+    static constexpr unsigned DefaultReadWindow = 256;
+
+    // Hooks tell the one-job reader where files lie and who is read; tests replace them.
+    // With one job, ReadWindow files at most are read in one order; a window of one
+    // requests no file ahead, so that each file is read only once it is awaited.
+    TFileHasher(unsigned Jobs, TKeepGoing KeepGoing, TReadOrderHooks Hooks = {},
+                unsigned ReadWindow = DefaultReadWindow);
     ~TFileHasher();
     TFileHasher(const TFileHasher&) = delete;
     TFileHasher& operator=(const TFileHasher&) = delete;
 
-    // True while the files requested so far would not keep the workers busy; never with
-    // one job, which hashes each file only once it is collected. Like Request and
+    // True while the files requested so far would not keep the workers busy: with one
+    // job, while one more would not make two windows outstanding, so that the reader
+    // takes a whole window to order while the next one gathers. Like Request and
     // Collect, for the thread that requests.
     bool WantsMore() const;
     // A file to be collected after every file requested before it.
@@ -68,10 +79,13 @@ private:
     // Waits until the oldest file handed to the workers is done, then takes the results
     // of it and of the done files right after it; false when KeepGoing says stop.
     bool TakeFinished();
-    int32_t HashHere(const std::string& FileName, std::string& Digest);
     void Work();
 
     TKeepGoing FKeepGoing;
+    const TReadOrderHooks FHooks;
+    const unsigned FReadWindow;
+    // One worker that reads one file at a time, in the order of the files' places.
+    bool FInReadOrder = false;
     const TLaneKind FLaneKind;
     const std::size_t FJobsPerWorker;
     std::mutex FLock;
@@ -88,6 +102,7 @@ private:
     TTicket FFirstTicket = 0; // the ticket of FJobs.front()
     std::size_t FFirstUnstarted = 0;
     bool FStopping = false;
+    bool FAwaited = false; // the requesting thread waits for a result
     std::atomic<bool> FCancelled = false;
     std::atomic<uint64_t> FBytesHashed = 0;
     std::vector<std::thread> FWorkers;

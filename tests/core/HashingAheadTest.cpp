@@ -11,10 +11,13 @@
 #include "HeldLock.h"
 #include "TestFiles.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -106,9 +109,9 @@ struct TEngine {
     TLaneKind Kind; // of the lanes that more than one job hashes in
 };
 
-// One job hashes on the caller's thread, whatever the lanes.
-const TEngine Engines[] = {{1, TLaneKind::Scalar},  {2, TLaneKind::Scalar}, {2, TLaneKind::Avx2},
-                           {2, TLaneKind::Avx512}, {4, TLaneKind::Avx2},   {4, TLaneKind::Avx512}};
+const TEngine Engines[] = {{1, TLaneKind::Scalar}, {1, TLaneKind::Avx2},   {1, TLaneKind::Avx512},
+                           {2, TLaneKind::Scalar}, {2, TLaneKind::Avx2},   {2, TLaneKind::Avx512},
+                           {4, TLaneKind::Avx2},   {4, TLaneKind::Avx512}};
 
 std::string EngineName(const testing::TestParamInfo<TEngine>& Info)
 {
@@ -228,6 +231,61 @@ TEST_P(ResultOrder, ResultsCarryTheirPathsInRequestOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, ResultOrder, testing::Values(1u, 2u));
+
+// One job reads the files requested ahead in the order of their places, or of their
+// inodes where the file system tells no place, and still hands results back in the order
+// they were requested, each with its own digest.
+TEST(ReadOrderOfOneJob, FilesAreReadByPlaceAndCollectedInRequestOrder)
+{
+    TTempFolder Root;
+    std::vector<std::string> Paths;
+    for (int I = 0; I < 40; ++I)
+        Paths.push_back(Root.Make("files/" + std::to_string(I),
+                                  std::string(static_cast<std::size_t>(I * 997), static_cast<char>('a' + I % 26))));
+    auto InodeOf = [](const std::string& Path) {
+        struct stat Status {};
+        EXPECT_EQ(stat(Path.c_str(), &Status), 0);
+        return Status.st_ino;
+    };
+    std::vector<std::string> ByInode = Paths;
+    std::sort(ByInode.begin(), ByInode.end(),
+              [&](const std::string& Left, const std::string& Right) { return InodeOf(Left) < InodeOf(Right); });
+    // Places in an order of their own, neither that of the requests, which run against
+    // the files' creation, nor that of the inodes.
+    auto PlaceOf = [&ByInode](const std::string& FileName) -> std::optional<uint64_t> {
+        const auto Created = std::find(ByInode.begin(), ByInode.end(), FileName) - ByInode.begin();
+        return static_cast<uint64_t>(Created * 7 % 40);
+    };
+    std::vector<std::string> ByPlace = ByInode;
+    std::sort(ByPlace.begin(), ByPlace.end(),
+              [&](const std::string& Left, const std::string& Right) { return *PlaceOf(Left) < *PlaceOf(Right); });
+    std::reverse(Paths.begin(), Paths.end());
+    struct TCase {
+        const char* Name;
+        TPlaceLookup Place;
+        const std::vector<std::string>& Want;
+    };
+    const TCase Cases[] = {
+        {"by place", PlaceOf, ByPlace},
+        {"by inode", [](const std::string&) -> std::optional<uint64_t> { return std::nullopt; }, ByInode}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::vector<std::string> Read;
+        TFileHasher Hasher(1, [] { return true; },
+                           {Case.Place, [&Read](const std::string& FileName) { Read.push_back(FileName); }});
+        for (const std::string& Path : Paths)
+            Hasher.Request(Path);
+        for (std::size_t I = 0; I < Paths.size(); ++I) {
+            const THashedFile Result = Hasher.Collect();
+            EXPECT_EQ(Result.Path, Paths[I]);
+            EXPECT_EQ(Result.Code, HashErrNone);
+            std::string Digest;
+            EXPECT_EQ(HashFileWithProgress(HashTypeMD5, Paths[I], Digest, nullptr, nullptr), HashErrNone);
+            EXPECT_EQ(Result.Digest, Digest);
+        }
+        EXPECT_EQ(Read, Case.Want);
+    }
+}
 
 // Workers hold many files open at once; however many jobs are asked for under a tight
 // limit on open files, no file may be refused for want of a descriptor.

@@ -1,5 +1,6 @@
 #include "CheckOperation.h"
 #include "CheckfileFormat.h"
+#include "FileHasher.h"
 #include "MakeOperation.h"
 
 #include "CoreTestSupport.h"
@@ -57,10 +58,13 @@ class FaultTest : public testing::Test {
 protected:
     std::string In(const std::string& Relative) const { return Root.Path() + "/" + Relative; }
 
+    // Each file is read only once the walk awaits it, so that what the views do after a
+    // line comes before the reading of the next file.
     TMakeOutcome Make(TOperationView& View)
     {
         std::string Folder = Root.Path() + "/";
-        return MakeCheckfile(Folder, TMakeSettings{}, View);
+        TFileHasher Hasher(1, [&View] { return !View.AbortRequested(); }, {}, 1);
+        return MakeCheckfile(Folder, TMakeSettings{}, View, Hasher);
     }
 
     TTempFolder Root;
