@@ -88,17 +88,17 @@ bool ParseJobs(std::string_view Text, unsigned& Jobs)
 class TOptionReader {
 public:
     TOptionReader(const std::vector<std::string>& Arguments, TInvocation& Target)
-        : Args(Arguments), Invocation(Target), Command(CommandBit(Target.Command))
+        : FArgs(Arguments), FInvocation(Target), FCommand(CommandBit(Target.Command))
     {
     }
 
     bool Read(std::string& Error)
     {
         bool OptionsEnded = false;
-        for (Next = 1; Next < Args.size(); ++Next) {
-            const std::string& Argument = Args[Next];
+        for (FNext = 1; FNext < FArgs.size(); ++FNext) {
+            const std::string& Argument = FArgs[FNext];
             if (OptionsEnded || Argument == "-" || Argument.empty() || Argument[0] != '-')
-                Invocation.Operands.push_back(Argument);
+                FInvocation.Operands.push_back(Argument);
             else if (Argument == "--")
                 OptionsEnded = true;
             else if (!(Argument[1] == '-' ? ReadLong(Argument, Error) : ReadLetters(Argument, Error)))
@@ -154,7 +154,7 @@ private:
     const TOption* Find(TMatch Matches) const
     {
         for (const TOption& Option : VloomOptions)
-            if ((Option.Commands & Command) != 0 && Matches(Option))
+            if ((Option.Commands & FCommand) != 0 && Matches(Option))
                 return &Option;
         return nullptr;
     }
@@ -164,11 +164,11 @@ private:
               std::string& Error)
     {
         if (Option.TakesValue && !Value) {
-            if (Next + 1 >= Args.size()) {
+            if (FNext + 1 >= FArgs.size()) {
                 Error = "option " + Quoted(Name) + " needs a value";
                 return false;
             }
-            Value = Args[++Next];
+            Value = FArgs[++FNext];
         }
         return Apply(Option.Key, Name, Value.value_or(""), Error);
     }
@@ -183,44 +183,44 @@ private:
             VersionAsked = true;
             return true;
         case TOptionKey::Quiet:
-            Invocation.Quiet = true;
+            FInvocation.Quiet = true;
             return true;
         case TOptionKey::Audit:
-            Invocation.Audit = true;
+            FInvocation.Audit = true;
             return true;
         case TOptionKey::Status:
-            Invocation.Status = true;
+            FInvocation.Status = true;
             return true;
         case TOptionKey::IgnoreMissing:
-            Invocation.IgnoreMissing = true;
+            FInvocation.IgnoreMissing = true;
             return true;
         case TOptionKey::Warn:
-            Invocation.Warn = true;
+            FInvocation.Warn = true;
             return true;
         case TOptionKey::Json:
-            Invocation.Json = true;
+            FInvocation.Json = true;
             return true;
         case TOptionKey::Progress:
         case TOptionKey::NoProgress:
-            Invocation.Progress = Key == TOptionKey::Progress;
+            FInvocation.Progress = Key == TOptionKey::Progress;
             return true;
         case TOptionKey::Jobs:
-            if (!ParseJobs(Value, Invocation.Jobs)) {
+            if (!ParseJobs(Value, FInvocation.Jobs)) {
                 Error = "invalid number of jobs " + Quoted(Value) + " (give 1 to " + std::to_string(MaxJobs) + ")";
                 return false;
             }
-            Invocation.JobsGiven = true;
+            FInvocation.JobsGiven = true;
             return true;
         case TOptionKey::Type:
             if (const THashTypeName* Type = FindName(HashTypeNames, Value)) {
-                Invocation.HashType = Type->Type;
+                FInvocation.HashType = Type->Type;
                 return true;
             }
             Error = "unknown hash type " + Quoted(Value) + " (give md2, md4, md5 or adler32)";
             return false;
         case TOptionKey::Format:
             if (const TFormatName* Format = FindName(FormatNames, Value)) {
-                Invocation.Format = Format->Format;
+                FInvocation.Format = Format->Format;
                 return true;
             }
             Error = "unknown format " + Quoted(Value) + " (give vloom or md5sum)";
@@ -231,16 +231,16 @@ private:
                 Error = "option " + Quoted(Name) + " needs a value";
                 return false;
             }
-            (Key == TOptionKey::Output ? Invocation.Output : Invocation.Base) = Value;
+            (Key == TOptionKey::Output ? FInvocation.Output : FInvocation.Base) = Value;
             return true;
         }
         return false;
     }
 
-    const std::vector<std::string>& Args;
-    TInvocation& Invocation;
-    const unsigned Command;
-    std::size_t Next = 1;
+    const std::vector<std::string>& FArgs;
+    TInvocation& FInvocation;
+    const unsigned FCommand;
+    std::size_t FNext = 1;
 };
 
 bool CheckOperands(TInvocation& Invocation, std::string& Error)

@@ -189,48 +189,48 @@ std::string ListedFilePath(const std::string& Folder, const TCheckfileRecord& Re
 
 TCheckfileReader::~TCheckfileReader()
 {
-    if (Fd >= 0)
-        close(Fd);
+    if (FFd >= 0)
+        close(FFd);
 }
 
 bool TCheckfileReader::Fail(const std::string& Description, std::string& ErrorText)
 {
-    ErrorText = CannotOpenFileText(Path, Description);
+    ErrorText = CannotOpenFileText(FPath, Description);
     return false;
 }
 
 bool TCheckfileReader::Open(const std::string& FilePath, std::string& ErrorText)
 {
-    Path = FilePath;
+    FPath = FilePath;
     // Non-blocking, so that a FIFO given as checkfile is refused instead of waited on.
-    Fd = open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (Fd < 0)
+    FFd = open(FPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (FFd < 0)
         return Fail(SystemErrorText(errno), ErrorText);
     struct stat Status {};
-    if (fstat(Fd, &Status) != 0)
+    if (fstat(FFd, &Status) != 0)
         return Fail(SystemErrorText(errno), ErrorText);
     if (S_ISDIR(Status.st_mode))
         return Fail(SystemErrorText(EISDIR), ErrorText);
     if (!S_ISREG(Status.st_mode))
         return Fail("Not a regular file", ErrorText);
-    if (flock(Fd, LOCK_SH | LOCK_NB) != 0)
+    if (flock(FFd, LOCK_SH | LOCK_NB) != 0)
         return Fail(SystemErrorText(errno), ErrorText);
-    Buffer.resize(ReadBlockSize);
+    FBuffer.resize(ReadBlockSize);
     return true;
 }
 
 void TCheckfileReader::Open(std::istream& In, const std::string& Name)
 {
-    Path = Name;
+    FPath = Name;
     FIn = &In;
-    Buffer.resize(ReadBlockSize);
+    FBuffer.resize(ReadBlockSize);
 }
 
 ssize_t TCheckfileReader::ReadBlock()
 {
     if (!FIn)
-        return read(Fd, Buffer.data(), Buffer.size());
-    const ssize_t Got = FIn->read(Buffer.data(), static_cast<std::streamsize>(Buffer.size())).gcount();
+        return read(FFd, FBuffer.data(), FBuffer.size());
+    const ssize_t Got = FIn->read(FBuffer.data(), static_cast<std::streamsize>(FBuffer.size())).gcount();
     if (!FIn->bad())
         return Got;
     errno = EIO;
@@ -244,37 +244,37 @@ ssize_t TCheckfileReader::ReadBlock()
 bool TCheckfileReader::NextLine()
 {
     constexpr std::size_t KeptLength = RecordPathStart + MaxRelativePathLength;
-    Line.clear();
+    FLine.clear();
     FLineBlank = true;
     FLineAfterZero = FAfterZero;
     FLineNumber = FLinesEnded + 1;
     bool Started = false;
     for (;;) {
-        if (Pos == Len) {
-            if (Ended)
+        if (FPos == FLen) {
+            if (FEnded)
                 return Started;
             ssize_t Got = ReadBlock();
             if (Got < 0 && errno == EINTR)
                 continue;
             if (Got < 0) {
-                ReadError = errno;
+                FReadError = errno;
                 return false;
             }
-            Pos = 0;
-            Len = static_cast<std::size_t>(Got);
-            Ended = Got == 0;
+            FPos = 0;
+            FLen = static_cast<std::size_t>(Got);
+            FEnded = Got == 0;
             continue;
         }
-        char Byte = Buffer[Pos];
-        if (SkipLineFeed) {
-            SkipLineFeed = false;
+        char Byte = FBuffer[FPos];
+        if (FSkipLineFeed) {
+            FSkipLineFeed = false;
             if (Byte == '\n') {
-                ++Pos;
+                ++FPos;
                 continue;
             }
         }
         if (Byte == '\0' && !FAfterZero) {
-            ++Pos;
+            ++FPos;
             FAfterZero = true;
             if (Started)
                 return true;
@@ -282,27 +282,27 @@ bool TCheckfileReader::NextLine()
             continue;
         }
         if (Byte == '\r' || Byte == '\n') {
-            ++Pos;
-            SkipLineFeed = Byte == '\r';
+            ++FPos;
+            FSkipLineFeed = Byte == '\r';
             ++FLinesEnded;
             return true;
         }
-        const char* Start = Buffer.data() + Pos;
-        const char* Stop = std::find_if(Start, Start + (Len - Pos), [this](char C) {
+        const char* Start = FBuffer.data() + FPos;
+        const char* Stop = std::find_if(Start, Start + (FLen - FPos), [this](char C) {
             return C == '\r' || C == '\n' || (C == '\0' && !FAfterZero);
         });
         if (FLineBlank)
             FLineBlank = std::all_of(Start, Stop, [](char C) { return C == ' ' || C == '\t'; });
         std::size_t Run = static_cast<std::size_t>(Stop - Start);
-        Line.append(Start, std::min(Run, KeptLength - Line.size()));
-        Pos += Run;
+        FLine.append(Start, std::min(Run, KeptLength - FLine.size()));
+        FPos += Run;
         Started = true;
     }
 }
 
 bool TCheckfileReader::ParseRecord(TCheckfileRecord& Record)
 {
-    if (!ParseListLine(Line, FFormat, Record))
+    if (!ParseListLine(FLine, FFormat, Record))
         return false;
     FFormat = Record.Format;
     return true;
@@ -322,7 +322,7 @@ void TCheckfileReader::CountUnreadable()
 TCheckfileReader::TStep TCheckfileReader::Next(TCheckfileRecord& Record, std::string& ErrorText)
 {
     while (NextLine()) {
-        const bool Comment = !FLineAfterZero && Line[0] == ';' && FFormat.value_or(TListFormat::Checkfile) == TListFormat::Checkfile;
+        const bool Comment = !FLineAfterZero && FLine[0] == ';' && FFormat.value_or(TListFormat::Checkfile) == TListFormat::Checkfile;
         if (FLineBlank || Comment)
             continue;
         if (FLineAfterZero || !ParseRecord(Record)) {
@@ -331,8 +331,8 @@ TCheckfileReader::TStep TCheckfileReader::Next(TCheckfileRecord& Record, std::st
         }
         return TStep::Record;
     }
-    if (ReadError == 0)
+    if (FReadError == 0)
         return TStep::End;
-    Fail(SystemErrorText(ReadError), ErrorText);
+    Fail(SystemErrorText(FReadError), ErrorText);
     return TStep::Failed;
 }

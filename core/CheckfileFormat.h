@@ -125,24 +125,24 @@ public:
     void OnUnreadableLine(std::function<void(uint64_t LineNumber)> Handler) { FOnUnreadableLine = std::move(Handler); }
 
 private:
-    bool NextLine(); // into Line; false at the end of the text or on a read error
+    bool NextLine(); // into FLine; false at the end of the text or on a read error
     bool Fail(const std::string& Description, std::string& ErrorText);
     void CountUnreadable();
 
     bool ParseRecord(TCheckfileRecord& Record);
     ssize_t ReadBlock(); // as read(2) does, from the file or the stream
 
-    int Fd = -1;
+    int FFd = -1;
     std::istream* FIn = nullptr;
     std::optional<TListFormat> FFormat; // set by the first record
-    std::string Path;
-    std::vector<char> Buffer;
-    std::size_t Pos = 0;
-    std::size_t Len = 0;
-    bool Ended = false;
-    bool SkipLineFeed = false;
-    int ReadError = 0;
-    std::string Line;               // the kept start of the piece of a line last read
+    std::string FPath;
+    std::vector<char> FBuffer;
+    std::size_t FPos = 0;
+    std::size_t FLen = 0;
+    bool FEnded = false;
+    bool FSkipLineFeed = false;
+    int FReadError = 0;
+    std::string FLine;               // the kept start of the piece of a line last read
     bool FLineBlank = true;         // the whole piece holds only spaces and tabs
     bool FLineAfterZero = false;    // the piece follows a zero byte
     uint64_t FLineNumber = 0;       // of the piece

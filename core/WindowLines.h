@@ -32,10 +32,10 @@ std::string MakeFailureText(const TMakeOutcome& Outcome);
 
 
 // A view that shows an operation as the window's lines.
-class TLinesView : public TOperationView, public TLineSink {
+class TReportTextView : public TOperationView, public TLineSink {
 public:
     void Report(const TOperationEvent& Event) final { RenderWindowLines(Event, *this); }
 
 protected:
-    ~TLinesView() = default;
+    ~TReportTextView() = default;
 };

@@ -17,7 +17,7 @@ inline constexpr char SumOfAbc[] = "900150983cd24fb0d6963f7d28e17f72";
 inline constexpr char SumOfMessageDigest[] = "f96b697d7cb7938d525a2f31aaf161d0";
 
 // Records the window's lines and status texts for what an operation reports.
-class TRecordingView final : public TLinesView {
+class TRecordingView final : public TReportTextView {
 public:
     std::vector<std::string> Lines;
     std::vector<std::string> Statuses;

@@ -32,7 +32,7 @@ void Require(bool Holds, const char* What)
 const TTempFolder Scratch;
 const std::string ScratchCheckfile = Scratch.Path("fuzz.MD5");
 
-class TLineView final : public TLinesView {
+class TCollectedLines final : public TReportTextView {
 public:
     std::vector<std::string> Lines;
 
@@ -88,7 +88,7 @@ std::vector<std::string> ReadRecords(std::vector<uint64_t>& UnreadableLines)
 
 void Check(std::size_t RecordCount)
 {
-    TLineView View;
+    TCollectedLines View;
     TCheckOutcome Outcome = CheckFiles(ScratchCheckfile, View);
     Require(Outcome.Result == TCheckResult::Completed, "the check completes");
     Require(static_cast<std::size_t>(Outcome.Summary.Tested + Outcome.Summary.Unreadable) == RecordCount,

@@ -23,7 +23,7 @@ long PeakResidentKiB();
 
 // Records the lines an operation adds and, once, at the first abort question after a
 // line that ActAfter accepts, runs Act.
-class TActingView final : public TLinesView {
+class TActingView final : public TReportTextView {
 public:
     std::vector<std::string> Lines;
     std::function<bool(const std::string& Line)> ActAfter;
