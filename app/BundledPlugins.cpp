@@ -1,4 +1,4 @@
-#include "BundledPlugins.h"
+#include "app/BundledPlugins.h"
 
 #include <QCoreApplication>
 #include <QFile>

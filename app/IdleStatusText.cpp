@@ -1,6 +1,6 @@
-#include "IdleStatusText.h"
+#include "app/IdleStatusText.h"
 
-#include "VersionInfo.h"
+#include "resources/VersionInfo.h"
 
 QString IdleStatusText()
 {

@@ -1,6 +1,6 @@
-#include "QtDialogs.h"
+#include "app/QtDialogs.h"
 
-#include "ApplicationTitle.h"
+#include "app/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The dialogs as the user sees them: Qt's file dialogs and message boxes.
 #pragma once
 
-#include "TDialogs.h"
+#include "app/TDialogs.h"
 
 class QtDialogs final : public TDialogs {
 public:

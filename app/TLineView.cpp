@@ -1,6 +1,6 @@
-#include "TLineView.h"
+#include "app/TLineView.h"
 
-#include "VisibleText.h"
+#include "app/VisibleText.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

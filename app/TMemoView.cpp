@@ -1,8 +1,8 @@
-#include "TMemoView.h"
+#include "app/TMemoView.h"
 
-#include "LocalText.h"
-#include "TLineView.h"
-#include "VisibleText.h"
+#include "app/LocalText.h"
+#include "app/TLineView.h"
+#include "app/VisibleText.h"
 
 #include <QLabel>
 

@@ -8,7 +8,7 @@
 // for a text insertion and a repaint per entry. Flush shows whatever is still held.
 #pragma once
 
-#include "WindowLines.h"
+#include "core/WindowLines.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

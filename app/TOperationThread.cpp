@@ -1,4 +1,4 @@
-#include "TOperationThread.h"
+#include "app/TOperationThread.h"
 
 #include <utility>
 

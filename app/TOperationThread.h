@@ -5,8 +5,8 @@
 // window sets.
 #pragma once
 
-#include "OperationEvents.h"
-#include "OperationView.h"
+#include "core/OperationEvents.h"
+#include "core/OperationView.h"
 
 #include <QObject>
 #include <QThread>

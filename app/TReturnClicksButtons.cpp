@@ -1,4 +1,4 @@
-#include "TReturnClicksButtons.h"
+#include "app/TReturnClicksButtons.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

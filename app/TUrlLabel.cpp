@@ -1,4 +1,4 @@
-#include "TUrlLabel.h"
+#include "app/TUrlLabel.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

@@ -2,8 +2,8 @@
 // kept between operations, and the control rules while an operation runs.
 #pragma once
 
-#include "TMemoView.h"
-#include "TOperationThread.h"
+#include "app/TMemoView.h"
+#include "app/TOperationThread.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // Starts Veriloom: the application titled "Veriloom" and its one window. An argument
 // names a folder to choose or a checkfile to check at start-up.
-#include "ApplicationTitle.h"
-#include "BundledPlugins.h"
-#include "QtDialogs.h"
-#include "Unit1.h"
+#include "app/ApplicationTitle.h"
+#include "app/BundledPlugins.h"
+#include "app/QtDialogs.h"
+#include "app/Unit1.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "VisibleText.h"
+#include "app/VisibleText.h"
 
 #include <algorithm>
 

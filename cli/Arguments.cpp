@@ -1,8 +1,8 @@
-#include "Arguments.h"
+#include "cli/Arguments.h"
 
-#include "CryptoAPI.h"
-#include "TerminalText.h"
-#include "OptionTable.h"
+#include "hash/CryptoAPI.h"
+#include "cli/TerminalText.h"
+#include "cli/OptionTable.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,12 +1,12 @@
-#include "CheckCommand.h"
+#include "cli/CheckCommand.h"
 
-#include "CheckOperation.h"
-#include "ChosenFolder.h"
-#include "ConsoleView.h"
-#include "ExitStatus.h"
-#include "FileErrorText.h"
-#include "JsonResults.h"
-#include "TerminalText.h"
+#include "core/CheckOperation.h"
+#include "core/ChosenFolder.h"
+#include "cli/ConsoleView.h"
+#include "cli/ExitStatus.h"
+#include "core/FileErrorText.h"
+#include "cli/JsonResults.h"
+#include "cli/TerminalText.h"
 
 #include <cerrno>
 #include <cstring>

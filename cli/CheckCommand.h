@@ -2,7 +2,7 @@
 // and with --audit also names the files of its folder that it does not list.
 #pragma once
 
-#include "Arguments.h"
-#include "Console.h"
+#include "cli/Arguments.h"
+#include "cli/Console.h"
 
 int RunCheck(const TInvocation& Invocation, TConsole& Console);

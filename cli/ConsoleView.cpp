@@ -1,8 +1,8 @@
-#include "ConsoleView.h"
+#include "cli/ConsoleView.h"
 
-#include "TerminalText.h"
-#include "TerminalWidth.h"
-#include "WindowLines.h"
+#include "cli/TerminalText.h"
+#include "cli/TerminalWidth.h"
+#include "core/WindowLines.h"
 
 #include <csignal>
 #include <cstring>

@@ -3,9 +3,9 @@
 // which of the operation's events it shows.
 #pragma once
 
-#include "Console.h"
-#include "OperationView.h"
-#include "ProgressMeter.h"
+#include "cli/Console.h"
+#include "core/OperationView.h"
+#include "cli/ProgressMeter.h"
 
 #include <chrono>
 #include <cstdint>

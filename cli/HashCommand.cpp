@@ -1,10 +1,10 @@
-#include "HashCommand.h"
+#include "cli/HashCommand.h"
 
-#include "ChecksumLists.h"
-#include "CryptoAPI.h"
-#include "ExitStatus.h"
-#include "FileErrorText.h"
-#include "TerminalText.h"
+#include "core/ChecksumLists.h"
+#include "hash/CryptoAPI.h"
+#include "cli/ExitStatus.h"
+#include "core/FileErrorText.h"
+#include "cli/TerminalText.h"
 
 #include <cerrno>
 #include <sys/stat.h>

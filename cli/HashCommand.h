@@ -2,7 +2,7 @@
 // them (names escaped as md5sum escapes them); "-" is standard input.
 #pragma once
 
-#include "Arguments.h"
-#include "Console.h"
+#include "cli/Arguments.h"
+#include "cli/Console.h"
 
 int RunHash(const TInvocation& Invocation, TConsole& Console);

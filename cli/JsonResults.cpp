@@ -1,7 +1,7 @@
-#include "JsonResults.h"
+#include "cli/JsonResults.h"
 
-#include "CryptoAPI.h"
-#include "JsonText.h"
+#include "hash/CryptoAPI.h"
+#include "cli/JsonText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The objects --json writes, one a line, with the fields the manual page names.
 #pragma once
 
-#include "OperationEvents.h"
+#include "core/OperationEvents.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "JsonText.h"
+#include "cli/JsonText.h"
 
-#include "Utf8Text.h"
+#include "cli/Utf8Text.h"
 
 #include <cstdio>
 

@@ -1,15 +1,15 @@
-#include "MakeCommand.h"
+#include "cli/MakeCommand.h"
 
-#include "ConsoleView.h"
-#include "ExitStatus.h"
-#include "ChosenFolder.h"
-#include "CryptoAPI.h"
-#include "FolderWalk.h"
-#include "JsonResults.h"
-#include "MakeOperation.h"
-#include "TerminalText.h"
-#include "VersionInfo.h"
-#include "WindowLines.h"
+#include "cli/ConsoleView.h"
+#include "cli/ExitStatus.h"
+#include "core/ChosenFolder.h"
+#include "hash/CryptoAPI.h"
+#include "core/FolderWalk.h"
+#include "cli/JsonResults.h"
+#include "core/MakeOperation.h"
+#include "cli/TerminalText.h"
+#include "resources/VersionInfo.h"
+#include "core/WindowLines.h"
 
 #include <cstring>
 #include <type_traits>

@@ -2,7 +2,7 @@
 // files ahead have been counted.
 #pragma once
 
-#include "ProgressText.h"
+#include "cli/ProgressText.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "ProgressText.h"
+#include "cli/ProgressText.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "TerminalText.h"
+#include "cli/TerminalText.h"
 
-#include "Utf8Text.h"
+#include "cli/Utf8Text.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "TerminalWidth.h"
+#include "cli/TerminalWidth.h"
 
-#include "ProgressText.h"
+#include "cli/ProgressText.h"
 
 #include <cstdlib>
 #include <sys/ioctl.h>

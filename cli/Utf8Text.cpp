@@ -1,4 +1,4 @@
-#include "Utf8Text.h"
+#include "cli/Utf8Text.h"
 
 std::size_t Utf8SequenceLength(std::string_view Bytes)
 {

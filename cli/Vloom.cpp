@@ -1,14 +1,14 @@
-#include "Vloom.h"
+#include "cli/Vloom.h"
 
-#include "Arguments.h"
-#include "CheckCommand.h"
-#include "ExitStatus.h"
-#include "HashCommand.h"
-#include "MD5Lanes.h"
-#include "MakeCommand.h"
-#include "StorageKind.h"
-#include "TerminalText.h"
-#include "VersionInfo.h"
+#include "cli/Arguments.h"
+#include "cli/CheckCommand.h"
+#include "cli/ExitStatus.h"
+#include "cli/HashCommand.h"
+#include "hash/MD5Lanes.h"
+#include "cli/MakeCommand.h"
+#include "core/StorageKind.h"
+#include "cli/TerminalText.h"
+#include "resources/VersionInfo.h"
 
 #include <algorithm>
 #include <thread>

@@ -2,7 +2,7 @@
 // the window, and hashes single files.
 #pragma once
 
-#include "Console.h"
+#include "cli/Console.h"
 
 #include <string>
 #include <vector>

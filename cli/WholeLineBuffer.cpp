@@ -1,4 +1,4 @@
-#include "WholeLineBuffer.h"
+#include "cli/WholeLineBuffer.h"
 
 #include <cerrno>
 #include <cstring>

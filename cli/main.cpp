@@ -1,9 +1,9 @@
 // The vloom program: the real console around RunVloom.
-#include "ExitStatus.h"
-#include "Interrupt.h"
-#include "InterruptibleInput.h"
-#include "Vloom.h"
-#include "WholeLineBuffer.h"
+#include "cli/ExitStatus.h"
+#include "cli/Interrupt.h"
+#include "cli/InterruptibleInput.h"
+#include "cli/Vloom.h"
+#include "cli/WholeLineBuffer.h"
 
 #include <cerrno>
 #include <clocale>

@@ -1,11 +1,11 @@
-#include "CheckOperation.h"
+#include "core/CheckOperation.h"
 
-#include "CheckfileFormat.h"
-#include "ChosenFolder.h"
-#include "CryptoAPI.h"
-#include "FileHasher.h"
-#include "FolderAudit.h"
-#include "LocaleOrder.h"
+#include "core/CheckfileFormat.h"
+#include "core/ChosenFolder.h"
+#include "hash/CryptoAPI.h"
+#include "core/FileHasher.h"
+#include "core/FolderAudit.h"
+#include "core/LocaleOrder.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // matching, not matching or not testable, followed by a summary.
 #pragma once
 
-#include "OperationView.h"
+#include "core/OperationView.h"
 
 #include <cstdint>
 #include <functional>

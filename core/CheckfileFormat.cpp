@@ -1,8 +1,8 @@
-#include "CheckfileFormat.h"
+#include "core/CheckfileFormat.h"
 
-#include "ChosenFolder.h"
-#include "FileErrorText.h"
-#include "ListDestination.h"
+#include "core/ChosenFolder.h"
+#include "core/FileErrorText.h"
+#include "core/ListDestination.h"
 
 #include <algorithm>
 #include <cerrno>

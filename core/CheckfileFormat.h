@@ -3,8 +3,8 @@
 // folders. Every line ends in CR LF; bytes are written exactly as the names are held.
 #pragma once
 
-#include "ChecksumLists.h"
-#include "ListDestination.h"
+#include "core/ChecksumLists.h"
+#include "core/ListDestination.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "ChecksumLists.h"
+#include "core/ChecksumLists.h"
 
-#include "CheckfileFormat.h"
+#include "core/CheckfileFormat.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "FileHasher.h"
+#include "core/FileHasher.h"
 
-#include "CryptoAPI.h"
-#include "LaneFileHasher.h"
+#include "hash/CryptoAPI.h"
+#include "hash/LaneFileHasher.h"
 
 #include <algorithm>
 #include <chrono>

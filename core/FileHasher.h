@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "MD5Lanes.h"
-#include "OrderedLaneHasher.h"
+#include "hash/MD5Lanes.h"
+#include "hash/OrderedLaneHasher.h"
 
 // A file's result: the path it was requested for, HashFile's code and MD5 digest.
 struct THashedFile {

@@ -1,9 +1,9 @@
-#include "FolderAudit.h"
+#include "core/FolderAudit.h"
 
-#include "CheckOperation.h"
-#include "CheckfileFormat.h"
-#include "ChosenFolder.h"
-#include "FolderWalk.h"
+#include "core/CheckOperation.h"
+#include "core/CheckfileFormat.h"
+#include "core/ChosenFolder.h"
+#include "core/FolderWalk.h"
 
 #include <functional>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // The audit: what a list names, set against what its base folder holds.
 #pragma once
 
-#include "OperationView.h"
+#include "core/OperationView.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "FolderWalk.h"
+#include "core/FolderWalk.h"
 
-#include "CheckfileFormat.h"
-#include "ChosenFolder.h"
+#include "core/CheckfileFormat.h"
+#include "core/ChosenFolder.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,7 +7,7 @@
 // nowhere is reported as left out.
 #pragma once
 
-#include "ChecksumLists.h"
+#include "core/ChecksumLists.h"
 
 #include <cstdint>
 #include <functional>

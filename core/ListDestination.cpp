@@ -1,8 +1,8 @@
-#include "ListDestination.h"
+#include "core/ListDestination.h"
 
-#include "CheckfileFormat.h"
-#include "ChosenFolder.h"
-#include "FileErrorText.h"
+#include "core/CheckfileFormat.h"
+#include "core/ChosenFolder.h"
+#include "core/FileErrorText.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "LocaleOrder.h"
+#include "core/LocaleOrder.h"
 
 #include <algorithm>
 #include <cwchar>

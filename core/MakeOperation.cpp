@@ -1,9 +1,9 @@
-#include "MakeOperation.h"
+#include "core/MakeOperation.h"
 
-#include "ChosenFolder.h"
-#include "CryptoAPI.h"
-#include "FileHasher.h"
-#include "FolderWalk.h"
+#include "core/ChosenFolder.h"
+#include "hash/CryptoAPI.h"
+#include "core/FileHasher.h"
+#include "core/FolderWalk.h"
 
 #include <string_view>
 #include <sys/stat.h>

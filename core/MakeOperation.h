@@ -1,9 +1,9 @@
 // Making a checkfile: the walk of a folder tree and writing what it found.
 #pragma once
 
-#include "CheckfileFormat.h"
-#include "FolderWalk.h"
-#include "OperationView.h"
+#include "core/CheckfileFormat.h"
+#include "core/FolderWalk.h"
+#include "core/OperationView.h"
 
 #include <ctime>
 #include <functional>

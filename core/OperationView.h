@@ -2,7 +2,7 @@
 // an abort. The window shows them through WindowLines.h; vloom writes its own output.
 #pragma once
 
-#include "OperationEvents.h"
+#include "core/OperationEvents.h"
 
 class TOperationView {
 public:

@@ -1,6 +1,6 @@
-#include "StorageKind.h"
+#include "core/StorageKind.h"
 
-#include "CheckfileFormat.h"
+#include "core/CheckfileFormat.h"
 
 #include <array>
 #include <cctype>

@@ -1,9 +1,9 @@
-#include "WindowLines.h"
+#include "core/WindowLines.h"
 
-#include "CryptoAPI.h"
-#include "FileErrorText.h"
-#include "FileHasher.h"
-#include "MakeOperation.h"
+#include "hash/CryptoAPI.h"
+#include "core/FileErrorText.h"
+#include "core/FileHasher.h"
+#include "core/MakeOperation.h"
 
 #include <type_traits>
 

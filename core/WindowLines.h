@@ -2,7 +2,7 @@
 // of its status line, exactly as the window shows them.
 #pragma once
 
-#include "OperationView.h"
+#include "core/OperationView.h"
 
 #include <string>
 #include <string_view>

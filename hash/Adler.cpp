@@ -1,6 +1,6 @@
-#include "Adler.h"
+#include "hash/Adler.h"
 
-#include "CryptoUtils.h"
+#include "hash/CryptoUtils.h"
 
 namespace {
 constexpr uint32_t Modulus = 65521; // the largest prime below 65536

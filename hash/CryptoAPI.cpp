@@ -1,11 +1,11 @@
-#include "CryptoAPI.h"
+#include "hash/CryptoAPI.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <optional>
 
-#include "FileAccess.h"
-#include "HashWorkState.h"
+#include "hash/FileAccess.h"
+#include "hash/HashWorkState.h"
 
 namespace {
 

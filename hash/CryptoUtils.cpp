@@ -1,4 +1,4 @@
-#include "CryptoUtils.h"
+#include "hash/CryptoUtils.h"
 
 std::string IntToLowerHex(uint8_t Digits, uint64_t Value)
 {

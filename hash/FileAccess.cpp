@@ -1,6 +1,6 @@
-#include "FileAccess.h"
+#include "hash/FileAccess.h"
 
-#include "CryptoAPI.h"
+#include "hash/CryptoAPI.h"
 
 #include <cerrno>
 #include <sys/file.h>

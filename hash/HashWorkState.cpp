@@ -1,4 +1,4 @@
-#include "HashWorkState.h"
+#include "hash/HashWorkState.h"
 
 #include <type_traits>
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <variant>
 
-#include "Adler.h"
-#include "CryptoAPI.h"
-#include "MD.h"
+#include "hash/Adler.h"
+#include "hash/CryptoAPI.h"
+#include "hash/MD.h"
 
 struct THashWorkState {
     std::variant<TMD2Hasher, TMD4Hasher, TMD5Hasher, TAdler32Hasher> Hasher;

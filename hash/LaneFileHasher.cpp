@@ -1,4 +1,4 @@
-#include "LaneFileHasher.h"
+#include "hash/LaneFileHasher.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,9 +6,9 @@
 #include <deque>
 #include <vector>
 
-#include "CryptoAPI.h"
-#include "FileAccess.h"
-#include "LaneReads.h"
+#include "hash/CryptoAPI.h"
+#include "hash/FileAccess.h"
+#include "hash/LaneReads.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "MD5Lanes.h"
+#include "hash/MD5Lanes.h"
 
 inline constexpr std::size_t LaneFileBufferBytes = 64 + 32 * 1024 + 128;
 

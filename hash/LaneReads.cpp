@@ -1,4 +1,4 @@
-#include "LaneReads.h"
+#include "hash/LaneReads.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -1,9 +1,9 @@
-#include "MD.h"
+#include "hash/MD.h"
 
 #include <bit>
 #include <cstring>
 
-#include "CryptoUtils.h"
+#include "hash/CryptoUtils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "MD5Lanes.h"
+#include "hash/MD5Lanes.h"
 
 void MD5LanesCompressAvx2(TMD5Lanes& Lanes, const uint8_t* const Data[MD5MaxLanes], uint64_t Blocks,
                           uint32_t Mask);

@@ -1,4 +1,4 @@
-#include "MD5Lanes.h"
+#include "hash/MD5Lanes.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "CryptoUtils.h"
-#include "MD.h"
-#include "MD5LaneKernels.h"
+#include "hash/CryptoUtils.h"
+#include "hash/MD.h"
+#include "hash/MD5LaneKernels.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "MD5LaneKernels.h"
+#include "hash/MD5LaneKernels.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "MD5LaneKernels.h"
+#include "hash/MD5LaneKernels.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "OrderedLaneHasher.h"
+#include "hash/OrderedLaneHasher.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,8 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "CryptoAPI.h"
-#include "FileAccess.h"
+#include "hash/CryptoAPI.h"
+#include "hash/FileAccess.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "LaneFileHasher.h"
-#include "ReadOrder.h"
+#include "hash/LaneFileHasher.h"
+#include "hash/ReadOrder.h"
 
 inline constexpr std::size_t OrderedStagingBytes = 4 * 1024 * 1024;
 

@@ -1,4 +1,4 @@
-#include "ReadOrder.h"
+#include "hash/ReadOrder.h"
 
 #include <algorithm>
 #include <cerrno>

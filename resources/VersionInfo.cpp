@@ -1,4 +1,4 @@
-#include "VersionInfo.h"
+#include "resources/VersionInfo.h"
 
 // Defined only by the generated version object; a program linked without it
 // sees a null address here instead of failing to link.

@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "CryptoAPI.h"
+#include "hash/CryptoAPI.h"
 
 namespace {
 

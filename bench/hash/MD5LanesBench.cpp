@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "MD.h"
-#include "MD5Lanes.h"
+#include "hash/MD.h"
+#include "hash/MD5Lanes.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "CryptoAPI.h"
-#include "LaneFileHasher.h"
+#include "hash/CryptoAPI.h"
+#include "hash/LaneFileHasher.h"
 
 namespace {
 

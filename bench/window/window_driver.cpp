@@ -4,9 +4,9 @@
 // took; fails when the operation did not end as a finished run does.
 //
 // Usage: window_driver make FOLDER | window_driver check CHECKFILE
-#include "TDialogs.h"
-#include "TLineView.h"
-#include "Unit1.h"
+#include "app/TDialogs.h"
+#include "app/TLineView.h"
+#include "app/Unit1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

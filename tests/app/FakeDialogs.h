@@ -1,7 +1,7 @@
 // TDialogs that answer from a script and record what the window asked or showed.
 #pragma once
 
-#include "TDialogs.h"
+#include "app/TDialogs.h"
 
 #include <QPair>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // Shows the window as the program does, then saves a picture of each page, taken from
 // the screen, into the folder given as the only argument. Used by tools/screenshots.sh.
-#include "ApplicationTitle.h"
-#include "QtDialogs.h"
-#include "Unit1.h"
+#include "app/ApplicationTitle.h"
+#include "app/QtDialogs.h"
+#include "app/Unit1.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 // folder trees, and noticing the moment an operation opens a given file or folder.
 #pragma once
 
-#include "TLineView.h"
+#include "app/TLineView.h"
 #include "TestFiles.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // This test is linked without the embedded version information.
 #include "FakeDialogs.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

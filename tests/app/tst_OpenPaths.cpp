@@ -2,7 +2,7 @@
 // is chosen on the "Make checkfile" page, a file is checked as a checkfile at once,
 // and either takes the place of the automatic check.
 #include "FakeDialogs.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
 #include "WindowTestSupport.h"
 
 #include <QAbstractButton>

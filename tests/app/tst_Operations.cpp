@@ -2,8 +2,8 @@
 // raises, the controls afterwards, and the Abort button heard during the work.
 #include "DrawnText.h"
 #include "FakeDialogs.h"
-#include "IdleStatusText.h"
-#include "Unit1.h"
+#include "app/IdleStatusText.h"
+#include "app/Unit1.h"
 #include "WindowTestSupport.h"
 
 #include <QAccessible>

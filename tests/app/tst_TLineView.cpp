@@ -1,7 +1,7 @@
-#include "TLineView.h"
+#include "app/TLineView.h"
 
 #include "DrawnText.h"
-#include "VisibleText.h"
+#include "app/VisibleText.h"
 
 #include <QApplication>
 #include <QClipboard>

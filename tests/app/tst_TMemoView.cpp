@@ -1,6 +1,6 @@
-#include "TMemoView.h"
+#include "app/TMemoView.h"
 
-#include "TLineView.h"
+#include "app/TLineView.h"
 
 #include <QLabel>
 #include <QTest>

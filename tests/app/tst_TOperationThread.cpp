@@ -1,6 +1,6 @@
 // The thread the window's operations run on: what they report reaches the window's
 // thread in order, an abort is read live, and the thread is joined, never cut off.
-#include "TOperationThread.h"
+#include "app/TOperationThread.h"
 
 #include <QSignalSpy>
 #include <QTest>

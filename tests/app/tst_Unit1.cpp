@@ -1,5 +1,5 @@
 #include "FakeDialogs.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
 #include "WindowTestSupport.h"
 
 #include <QAbstractButton>

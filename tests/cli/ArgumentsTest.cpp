@@ -1,6 +1,6 @@
-#include "Arguments.h"
+#include "cli/Arguments.h"
 
-#include "CryptoAPI.h"
+#include "hash/CryptoAPI.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // vloom hash against md5sum, both ways, with names that need escaping; and standard input.
-#include "ChecksumLists.h"
+#include "core/ChecksumLists.h"
 #include "ChildProcess.h"
 #include "CoreTestSupport.h"
 #include "TestFiles.h"
-#include "CryptoAPI.h"
-#include "Vloom.h"
+#include "hash/CryptoAPI.h"
+#include "cli/Vloom.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

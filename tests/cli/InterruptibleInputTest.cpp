@@ -1,6 +1,6 @@
 // Standard input's reads against signals: another signal's interruption is read through,
 // a stop ends the read.
-#include "InterruptibleInput.h"
+#include "cli/InterruptibleInput.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,5 +1,5 @@
 // JSON text, read back by a JSON parser that knows nothing of how it was made.
-#include "JsonText.h"
+#include "cli/JsonText.h"
 
 #include "ChildProcess.h"
 #include "CoreTestSupport.h"

@@ -1,7 +1,7 @@
 // The manual page and --help against the option table the parser reads: an option added,
 // renamed or moved to other commands shows up in both, under the same group.
-#include "Arguments.h"
-#include "OptionTable.h"
+#include "cli/Arguments.h"
+#include "cli/OptionTable.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,5 +1,5 @@
-#include "ProgressText.h"
-#include "TerminalWidth.h"
+#include "cli/ProgressText.h"
+#include "cli/TerminalWidth.h"
 
 #include <cstdlib>
 #include <fcntl.h>

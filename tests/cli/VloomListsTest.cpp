@@ -1,10 +1,10 @@
 // vloom check and make with other lists, other folders and the options for scripts,
 // run in this process with captured streams.
-#include "Vloom.h"
+#include "cli/Vloom.h"
 
-#include "CheckfileFormat.h"
-#include "FileErrorText.h"
-#include "TerminalText.h"
+#include "core/CheckfileFormat.h"
+#include "core/FileErrorText.h"
+#include "cli/TerminalText.h"
 #include "TestFiles.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 // The vloom program beside md5sum and python3: lists that pass from one to the other
 // with awkward names, standard input, a folder only readable by the user, and --json
 // read back by a JSON parser.
-#include "CheckfileFormat.h"
+#include "core/CheckfileFormat.h"
 #include "ChildProcess.h"
 #include "TestFiles.h"
 

@@ -1,5 +1,5 @@
 // The built program in its own process: exit statuses and real signals.
-#include "CheckfileFormat.h"
+#include "core/CheckfileFormat.h"
 #include "ChildProcess.h"
 #include "TestFiles.h"
 

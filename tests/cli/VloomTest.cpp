@@ -1,13 +1,13 @@
-#include "Vloom.h"
+#include "cli/Vloom.h"
 
-#include "CheckOperation.h"
-#include "MakeOperation.h"
-#include "VersionInfo.h"
+#include "core/CheckOperation.h"
+#include "core/MakeOperation.h"
+#include "resources/VersionInfo.h"
 #include "CoreTestSupport.h"
 #include "ForcedLaneKind.h"
 #include "HeldLock.h"
 #include "TestFiles.h"
-#include "WindowLines.h"
+#include "core/WindowLines.h"
 
 #include <algorithm>
 #include <csignal>

@@ -1,6 +1,6 @@
 // Output handed to the system a whole line at a time, seen through a packet socket,
 // which keeps the bounds of every write.
-#include "WholeLineBuffer.h"
+#include "cli/WholeLineBuffer.h"
 
 #include <cerrno>
 #include <fcntl.h>

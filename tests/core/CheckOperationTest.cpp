@@ -1,7 +1,7 @@
-#include "CheckOperation.h"
+#include "core/CheckOperation.h"
 
-#include "FileHasher.h"
-#include "MakeOperation.h"
+#include "core/FileHasher.h"
+#include "core/MakeOperation.h"
 #include "CoreTestSupport.h"
 #include "HeldLock.h"
 #include "TestFiles.h"

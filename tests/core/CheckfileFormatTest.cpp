@@ -1,4 +1,4 @@
-#include "CheckfileFormat.h"
+#include "core/CheckfileFormat.h"
 
 #include "ChildProcess.h"
 #include "CoreTestSupport.h"

@@ -1,4 +1,4 @@
-#include "ChosenFolder.h"
+#include "core/ChosenFolder.h"
 
 #include <gtest/gtest.h>
 

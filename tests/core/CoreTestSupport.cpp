@@ -1,6 +1,6 @@
 #include "CoreTestSupport.h"
 
-#include "CheckfileFormat.h"
+#include "core/CheckfileFormat.h"
 #include "TestFiles.h"
 
 #include <stdexcept>

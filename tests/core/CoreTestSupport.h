@@ -2,7 +2,7 @@
 // a view that records what an operation shows, and what a walk is expected to show.
 #pragma once
 
-#include "WindowLines.h"
+#include "core/WindowLines.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "FolderWalk.h"
+#include "core/FolderWalk.h"
 
 #include "CoreTestSupport.h"
 #include "TestFiles.h"

@@ -1,9 +1,9 @@
 // Hashing ahead on worker threads, in lanes of every kind, must not change a single line
 // or byte, and an abort must stop a long file at once, with one job or many.
-#include "CheckOperation.h"
-#include "CryptoAPI.h"
-#include "FileHasher.h"
-#include "MakeOperation.h"
+#include "core/CheckOperation.h"
+#include "hash/CryptoAPI.h"
+#include "core/FileHasher.h"
+#include "core/MakeOperation.h"
 
 #include "ChildProcess.h"
 #include "CoreTestSupport.h"

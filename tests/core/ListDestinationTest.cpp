@@ -1,10 +1,10 @@
 // Where a list may go: regular files replaced whole, FIFOs and character devices written
 // into, everything else left alone.
-#include "CheckfileFormat.h"
+#include "core/CheckfileFormat.h"
 
 #include "ChildProcess.h"
 #include "CoreTestSupport.h"
-#include "FileErrorText.h"
+#include "core/FileErrorText.h"
 #include "TestFiles.h"
 
 #include <cerrno>

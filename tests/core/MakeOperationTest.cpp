@@ -1,12 +1,12 @@
-#include "MakeOperation.h"
+#include "core/MakeOperation.h"
 
 #include "CoreTestSupport.h"
-#include "CryptoAPI.h"
-#include "FileErrorText.h"
-#include "FileHasher.h"
+#include "hash/CryptoAPI.h"
+#include "core/FileErrorText.h"
+#include "core/FileHasher.h"
 #include "HeldLock.h"
 #include "TestFiles.h"
-#include "WindowLines.h"
+#include "core/WindowLines.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The default number of jobs: which storage reads best one file at a time, through a fake
 // device tree; which files count as in memory, through a fake page cache and the real one.
-#include "StorageKind.h"
+#include "core/StorageKind.h"
 
 #include "TestFiles.h"
 

@@ -3,8 +3,8 @@
 // to its definition, computed byte by byte. The pieces, as separate messages, also go
 // through MD5's lanes in an order of refills the input chooses, and must get the digests
 // the scalar code gives them.
-#include "CryptoAPI.h"
-#include "MD5Lanes.h"
+#include "hash/CryptoAPI.h"
+#include "hash/MD5Lanes.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CryptoUtils.h"
+#include "hash/CryptoUtils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CryptoAPI.h"
+#include "hash/CryptoAPI.h"
 #include "HashTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CryptoAPI.h"
+#include "hash/CryptoAPI.h"
 
 namespace {
 

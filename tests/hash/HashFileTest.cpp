@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CryptoAPI.h"
+#include "hash/CryptoAPI.h"
 #include "HashTestSupport.h"
 #include "HeldLock.h"
 #include "TestFiles.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CryptoAPI.h"
+#include "hash/CryptoAPI.h"
 
 std::string DigestOf(int32_t HashType, std::string_view Message, size_t FirstPiece, size_t PieceSize)
 {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "LaneFileHasher.h"
+#include "hash/LaneFileHasher.h"
 
 // Hashes Message through HashInit, HashUpdate and HashFinal: a first piece of
 // FirstPiece bytes, then pieces of PieceSize bytes (the rest at once for 0).

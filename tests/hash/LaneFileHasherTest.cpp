@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "CryptoAPI.h"
+#include "hash/CryptoAPI.h"
 #include "HashTestSupport.h"
 #include "TestFiles.h"
-#include "LaneFileHasher.h"
+#include "hash/LaneFileHasher.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "HashTestSupport.h"
 #include "TestFiles.h"
-#include "LaneReads.h"
+#include "hash/LaneReads.h"
 
 namespace {
 

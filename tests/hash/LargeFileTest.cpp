@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "CryptoAPI.h"
+#include "hash/CryptoAPI.h"
 #include "TestFiles.h"
 #include "HashTestSupport.h"
-#include "LaneFileHasher.h"
+#include "hash/LaneFileHasher.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "CryptoAPI.h"
+#include "hash/CryptoAPI.h"
 #include "HashTestSupport.h"
-#include "MD5Lanes.h"
+#include "hash/MD5Lanes.h"
 
 namespace {
 

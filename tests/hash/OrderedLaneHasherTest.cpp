@@ -18,9 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include "CryptoAPI.h"
+#include "hash/CryptoAPI.h"
 #include "HashTestSupport.h"
-#include "OrderedLaneHasher.h"
+#include "hash/OrderedLaneHasher.h"
 #include "TestFiles.h"
 
 namespace {

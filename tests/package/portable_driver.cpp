@@ -4,10 +4,10 @@
 //                                automatic check and prints what the check view shows;
 //   portable_driver make FOLDER  chooses FOLDER, clicks "Go!" and prints the make view.
 // Fails when the operation did not run or raised a box.
-#include "BundledPlugins.h"
-#include "TDialogs.h"
-#include "TLineView.h"
-#include "Unit1.h"
+#include "app/BundledPlugins.h"
+#include "app/TDialogs.h"
+#include "app/TLineView.h"
+#include "app/Unit1.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

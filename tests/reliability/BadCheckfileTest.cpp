@@ -1,6 +1,6 @@
-#include "CheckOperation.h"
-#include "CheckfileFormat.h"
-#include "MakeOperation.h"
+#include "core/CheckOperation.h"
+#include "core/CheckfileFormat.h"
+#include "core/MakeOperation.h"
 
 #include "CoreTestSupport.h"
 #include "ReferenceRecords.h"

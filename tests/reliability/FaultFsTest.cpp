@@ -1,7 +1,7 @@
 // vloom over a file system that misbehaves on purpose: sizes that lie, reads and opens
 // and listings that fail, and reads slow enough to be interrupted.
 #include "ChildProcess.h"
-#include "CryptoAPI.h"
+#include "hash/CryptoAPI.h"
 #include "FaultFs.h"
 #include "TestFiles.h"
 

@@ -1,13 +1,13 @@
-#include "CheckOperation.h"
-#include "CheckfileFormat.h"
-#include "FileHasher.h"
-#include "MakeOperation.h"
+#include "core/CheckOperation.h"
+#include "core/CheckfileFormat.h"
+#include "core/FileHasher.h"
+#include "core/MakeOperation.h"
 
 #include "CoreTestSupport.h"
 #include "HeldLock.h"
 #include "ReliabilitySupport.h"
 #include "TestFiles.h"
-#include "WindowLines.h"
+#include "core/WindowLines.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
-#include "CheckOperation.h"
-#include "CheckfileFormat.h"
+#include "core/CheckOperation.h"
+#include "core/CheckfileFormat.h"
 
 #include "CoreTestSupport.h"
 #include "ReliabilitySupport.h"

@@ -7,7 +7,7 @@
 // numbers of the lines that cannot be read.
 #pragma once
 
-#include "CheckfileFormat.h"
+#include "core/CheckfileFormat.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // a private tmpfs for a child process, and removal of trees deeper than PATH_MAX.
 #pragma once
 
-#include "WindowLines.h"
+#include "core/WindowLines.h"
 
 #include <cstdint>
 #include <functional>

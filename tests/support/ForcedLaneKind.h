@@ -2,7 +2,7 @@
 // programs it starts through VERILOOM_MD5_LANES.
 #pragma once
 
-#include "MD5Lanes.h"
+#include "hash/MD5Lanes.h"
 
 #include <optional>
 #include <string>
