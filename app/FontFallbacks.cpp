@@ -6,13 +6,10 @@
 void InstallFontFallbacks()
 {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               QStringList{QStringLiteral("Microsoft Sans Serif"),
-                                           QStringLiteral("Liberation Sans"),
+                               QStringList{QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
                                            QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans"),
                                            QStringLiteral("Nimbus Sans")});
     QFont::insertSubstitutions(QStringLiteral("Courier New"),
-                               QStringList{QStringLiteral("Liberation Mono"),
-                                           QStringLiteral("Cousine"),
-                                           QStringLiteral("DejaVu Sans Mono"),
-                                           QStringLiteral("Nimbus Mono PS")});
+                               QStringList{QStringLiteral("Liberation Mono"), QStringLiteral("Cousine"),
+                                           QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Nimbus Mono PS")});
 }

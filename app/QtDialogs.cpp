@@ -19,8 +19,7 @@ std::optional<QString> FirstSelected(QFileDialog& Dialog)
 
 void ShowBox(QMessageBox::Icon Icon, const QString& Text)
 {
-    QMessageBox Box(Icon, QString::fromUtf8(ApplicationTitle), Text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox Box(Icon, QString::fromUtf8(ApplicationTitle), Text, QMessageBox::Ok, QApplication::activeWindow());
     Box.exec();
 }
 
@@ -39,8 +38,7 @@ std::optional<QString> QtDialogs::ChooseFolder(const QString& Title)
     return FirstSelected(Dialog);
 }
 
-std::optional<QString> QtDialogs::OpenCheckfile(const QString& InitialFolder,
-                                                const QString& LastFileName)
+std::optional<QString> QtDialogs::OpenCheckfile(const QString& InitialFolder, const QString& LastFileName)
 {
     QFileDialog Dialog(QApplication::activeWindow(), QFileDialog::tr("Open"),
                        InitialFolder.isEmpty() ? QDir::currentPath() : InitialFolder);

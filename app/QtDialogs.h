@@ -6,8 +6,7 @@
 class QtDialogs final : public TDialogs {
 public:
     std::optional<QString> ChooseFolder(const QString& Title) override;
-    std::optional<QString> OpenCheckfile(const QString& InitialFolder,
-                                         const QString& LastFileName) override;
+    std::optional<QString> OpenCheckfile(const QString& InitialFolder, const QString& LastFileName) override;
     void ShowMessage(const QString& Text) override;
     void ShowError(const QString& Text) override;
 };

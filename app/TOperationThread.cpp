@@ -2,17 +2,65 @@
 
 #include <utility>
 
-TOperationWorker::TOperationWorker(const std::atomic<bool>& AbortFlag) : FAbortFlag(AbortFlag) {}
-
-void TOperationWorker::Run(const TWork& Work)
+TOperationWorker::TOperationWorker(const std::atomic<bool>& AbortFlag) : FAbortFlag(AbortFlag)
 {
+    connect(this, &TOperationWorker::WorkPosted, this, &TOperationWorker::Run, Qt::QueuedConnection);
+}
+
+TOperationWorker::~TOperationWorker()
+{
+    // The window's thread took the events last; the lock orders that before they go.
+    const std::lock_guard Lock(FLock);
+    FEvents.clear();
+}
+
+void TOperationWorker::Post(TWork Work)
+{
+    {
+        const std::lock_guard Lock(FLock);
+        FWork = std::move(Work);
+        FEnded = false;
+    }
+    emit WorkPosted();
+}
+
+void TOperationWorker::Run()
+{
+    TWork Work;
+    {
+        const std::lock_guard Lock(FLock);
+        Work = std::move(FWork);
+    }
     Work(*this);
-    emit Finished();
+    bool Wake = false;
+    {
+        const std::lock_guard Lock(FLock);
+        Wake = FEvents.empty();
+        FEnded = true;
+    }
+    if (Wake)
+        emit EventsPosted();
+}
+
+bool TOperationWorker::PostEvent(TOperationEvent Event)
+{
+    const std::lock_guard Lock(FLock);
+    FEvents.push_back(std::move(Event));
+    return FEvents.size() == 1;
 }
 
 void TOperationWorker::Report(const TOperationEvent& Event)
 {
-    emit Reported(Event);
+    // One wake-up for a run of events: the window takes all that wait at once.
+    if (PostEvent(Event))
+        emit EventsPosted();
+}
+
+std::deque<TOperationEvent> TOperationWorker::TakeEvents(bool& Ended)
+{
+    const std::lock_guard Lock(FLock);
+    Ended = std::exchange(FEnded, false);
+    return std::exchange(FEvents, {});
 }
 
 bool TOperationWorker::AbortRequested()
@@ -28,8 +76,7 @@ TOperationThread::TOperationThread(const std::atomic<bool>& AbortFlag, QObject* 
     qRegisterMetaType<TOperationEvent>();
     FWorker->moveToThread(&FThread);
     connect(&FThread, &QThread::finished, FWorker, &QObject::deleteLater);
-    connect(FWorker, &TOperationWorker::Reported, this, &TOperationThread::Reported, Qt::QueuedConnection);
-    connect(FWorker, &TOperationWorker::Finished, this, &TOperationThread::Finished, Qt::QueuedConnection);
+    connect(FWorker, &TOperationWorker::EventsPosted, this, &TOperationThread::DeliverEvents, Qt::QueuedConnection);
     FThread.start();
 }
 
@@ -41,8 +88,16 @@ TOperationThread::~TOperationThread()
 
 void TOperationThread::Start(TWork Work)
 {
-    QMetaObject::invokeMethod(
-        FWorker, [Worker = FWorker, Work = std::move(Work)] { Worker->Run(Work); }, Qt::QueuedConnection);
+    FWorker->Post(std::move(Work));
+}
+
+void TOperationThread::DeliverEvents()
+{
+    bool Ended = false;
+    for (const TOperationEvent& Event : FWorker->TakeEvents(Ended))
+        emit Reported(Event);
+    if (Ended)
+        emit Finished();
 }
 
 void TOperationThread::SetBeforeAbortQuestion(std::function<void()> Hook)

@@ -12,11 +12,15 @@
 #include <QThread>
 
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <mutex>
 
 Q_DECLARE_METATYPE(TOperationEvent)
 
-// The view an operation reports to, living on the operation's thread.
+// The view an operation reports to, living on the operation's thread. Work and events
+// cross between the threads in mailboxes under FLock; Qt's queued signals only wake the
+// other side, so that the hand-over is ordered by a lock this program owns.
 class TOperationWorker final : public QObject, public TOperationView {
     Q_OBJECT
 
@@ -24,8 +28,13 @@ public:
     using TWork = std::function<void(TOperationView& View)>;
 
     explicit TOperationWorker(const std::atomic<bool>& AbortFlag);
+    ~TOperationWorker() override;
 
-    void Run(const TWork& Work);
+    // From the window's thread: runs Work on the worker's thread.
+    void Post(TWork Work);
+    // From the window's thread: the events reported since the last call, and whether the
+    // operation has ended after them.
+    std::deque<TOperationEvent> TakeEvents(bool& Ended);
 
     void Report(const TOperationEvent& Event) override;
     bool AbortRequested() override;
@@ -33,11 +42,19 @@ public:
     std::function<void()> FBeforeAbortQuestion;
 
 signals:
-    void Reported(const TOperationEvent& Event);
-    void Finished();
+    void WorkPosted();
+    void EventsPosted();
 
 private:
+    void Run();
+    // Under FLock; true when the window must be woken.
+    bool PostEvent(TOperationEvent Event);
+
     const std::atomic<bool>& FAbortFlag;
+    std::mutex FLock;
+    TWork FWork;
+    std::deque<TOperationEvent> FEvents;
+    bool FEnded = false;
 };
 
 class TOperationThread final : public QObject {
@@ -66,6 +83,8 @@ signals:
     void Finished();
 
 private:
+    void DeliverEvents();
+
     QThread FThread;
     TOperationWorker* FWorker; // lives on FThread, deleted when FThread ends
 };

@@ -1,16 +1,16 @@
 #include "app/Unit1.h"
 
-#include "app/TDialogs.h"
 #include "app/FontFallbacks.h"
 #include "app/IdleStatusText.h"
 #include "app/LocalText.h"
-#include "resources/VersionInfo.h"
-#include "core/CheckfileFormat.h"
+#include "app/TDialogs.h"
+#include "app/TReturnClicksButtons.h"
 #include "core/CheckOperation.h"
+#include "core/CheckfileFormat.h"
 #include "core/MakeOperation.h"
 #include "core/StorageKind.h"
-#include "app/TReturnClicksButtons.h"
 #include "core/WindowLines.h"
+#include "resources/VersionInfo.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
@@ -43,8 +43,7 @@ QString AsButtonCaption(QString Path)
 void GrowToFitContent(QLabel& Label)
 {
     const QSize Needed = Label.sizeHint();
-    Label.resize(std::max(Label.width(), Needed.width()),
-                 std::max(Label.height(), Needed.height()));
+    Label.resize(std::max(Label.width(), Needed.width()), std::max(Label.height(), Needed.height()));
 }
 
 // The same for the buttons with designed captions, leaving room for the button's frame.
@@ -75,14 +74,12 @@ TForm1::TForm1(TDialogs& TheDialogs, const QString& OwnFolder, QWidget* Parent)
 {
     InstallFontFallbacks();
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     connect(ui->ButtonScanFolder, &QPushButton::clicked, this, &TForm1::ButtonScanFolderClick);
     connect(ui->ButtonGo, &QPushButton::clicked, this, &TForm1::ButtonGoClick);
-    connect(ui->ButtonFindCheckFile, &QPushButton::clicked, this,
-            &TForm1::ButtonFindCheckFileClick);
+    connect(ui->ButtonFindCheckFile, &QPushButton::clicked, this, &TForm1::ButtonFindCheckFileClick);
     connect(ui->ButtonAbort, &QPushButton::clicked, this, &TForm1::ButtonAbortClick);
     connect(&FOperations, &TOperationThread::Reported, this,
             [this](const TOperationEvent& Event) { FShown->Show(Event); });
@@ -209,8 +206,7 @@ std::optional<std::string> TForm1::ChooseCheckfile()
         FAutoCheck = false;
         const std::string Beside = FFolder + CheckFileName;
         FLastCheckfile = QFile::decodeName(QByteArray::fromStdString(Beside));
-        ui->MemoCheck->appendPlainText(
-            QStringLiteral("(Veriloom sums file found; initiating check automatically)"));
+        ui->MemoCheck->appendPlainText(QStringLiteral("(Veriloom sums file found; initiating check automatically)"));
         return Beside;
     }
     if (FGivenCheckfile) {
@@ -263,8 +259,8 @@ void TForm1::Open(const QString& Path)
 void TForm1::OpenArguments(const QStringList& Paths)
 {
     if (Paths.size() > 1) {
-        ShowOnCheckPage(QStringLiteral("Veriloom opens one folder or checkfile at a time; %1 paths were given.")
-                            .arg(Paths.size()));
+        ShowOnCheckPage(
+            QStringLiteral("Veriloom opens one folder or checkfile at a time; %1 paths were given.").arg(Paths.size()));
         FAutoCheck = false;
     } else if (Paths.size() == 1 && !QFileInfo::exists(Paths.first())) {
         ShowOnCheckPage(QStringLiteral("Cannot open \"%1\": there is no such file or folder.")

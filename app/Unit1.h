@@ -33,8 +33,7 @@ class TForm1 : public QWidget {
 public:
     // OwnFolder is where the program lies: the first folder to scan, and the
     // place where a checkfile starts the automatic check.
-    explicit TForm1(TDialogs& TheDialogs, const QString& OwnFolder = ProgramFolder(),
-                    QWidget* Parent = nullptr);
+    explicit TForm1(TDialogs& TheDialogs, const QString& OwnFolder = ProgramFolder(), QWidget* Parent = nullptr);
     ~TForm1() override;
 
     enum class TOperation { Make, Check };

@@ -21,8 +21,7 @@ public:
         FolderTitles << Title;
         return FolderAnswer;
     }
-    std::optional<QString> OpenCheckfile(const QString& InitialFolder,
-                                         const QString& LastFileName) override
+    std::optional<QString> OpenCheckfile(const QString& InitialFolder, const QString& LastFileName) override
     {
         CheckfileRequests << qMakePair(InitialFolder, LastFileName);
         return CheckfileAnswer;

@@ -2,8 +2,8 @@
 // folder trees, and noticing the moment an operation opens a given file or folder.
 #pragma once
 
-#include "app/TLineView.h"
 #include "TestFiles.h"
+#include "app/TLineView.h"
 #include "app/Unit1.h"
 
 #include <QAbstractButton>
@@ -11,13 +11,16 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <unistd.h>
 
-template <typename T = QWidget> T* Control(const TForm1& Form, const char* Name)
+template <typename T = QWidget>
+T* Control(const TForm1& Form, const char* Name)
 {
     T* Found = Form.findChild<T*>(QString::fromLatin1(Name));
     if (Found == nullptr)
@@ -47,12 +50,10 @@ inline void PostClick(QWidget* Button)
 {
     const QPointF Centre = QRectF(Button->rect()).center();
     const QPointF Global = Button->mapToGlobal(Centre);
-    QCoreApplication::postEvent(Button, new QMouseEvent(QEvent::MouseButtonPress, Centre, Global,
-                                                        Qt::LeftButton, Qt::LeftButton,
-                                                        Qt::NoModifier));
-    QCoreApplication::postEvent(Button, new QMouseEvent(QEvent::MouseButtonRelease, Centre, Global,
-                                                        Qt::LeftButton, Qt::NoButton,
-                                                        Qt::NoModifier));
+    QCoreApplication::postEvent(Button, new QMouseEvent(QEvent::MouseButtonPress, Centre, Global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(Button, new QMouseEvent(QEvent::MouseButtonRelease, Centre, Global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
 }
 
 // The buttons a user could press now; a disabled page control disables those on it.
@@ -88,6 +89,39 @@ inline QByteArray ReadFile(const QByteArray& Path)
     }
 }
 
+// Runs Work on the window's thread and waits for it, from the operation's thread. Work
+// crosses in a mailbox under a lock of the test's own, and Qt's queue carries only a
+// call without data, so that the hand-over is ordered where ThreadSanitizer sees it.
+struct TWindowMailbox {
+    std::mutex Lock;
+    std::condition_variable Done;
+    std::function<void()> Work;
+    bool Finished = false;
+};
+inline TWindowMailbox WindowMailbox;
+
+inline void RunOnWindowThread(std::function<void()> Work)
+{
+    std::unique_lock Lock(WindowMailbox.Lock);
+    WindowMailbox.Work = std::move(Work);
+    WindowMailbox.Finished = false;
+    Lock.unlock();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            std::unique_lock Taken(WindowMailbox.Lock);
+            const std::function<void()> Posted = std::move(WindowMailbox.Work);
+            Taken.unlock();
+            Posted();
+            Taken.lock();
+            WindowMailbox.Finished = true;
+            WindowMailbox.Done.notify_all();
+        },
+        Qt::QueuedConnection);
+    Lock.lock();
+    WindowMailbox.Done.wait(Lock, [] { return WindowMailbox.Finished; });
+}
+
 // Clicks Abort as the user would, once the running operation has reported an event
 // that Seen picks: the worker hears it at its next question, whatever it reads ahead,
 // since each question first lets the window's events run.
@@ -97,15 +131,12 @@ inline void ClickAbortAfter(TForm1& Form, std::function<bool(const TOperationEve
     QObject::connect(Form.findChild<TOperationThread*>(), &TOperationThread::Reported, &Form,
                      [Due, Seen](const TOperationEvent& Event) { *Due = *Due || Seen(Event); });
     Form.SetBeforeAbortQuestion([&Form, Due, Clicked = false]() mutable {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [&] {
-                QCoreApplication::processEvents();
-                if (*Due && !Clicked) {
-                    Clicked = true;
-                    Click(Form, "ButtonAbort");
-                }
-            },
-            Qt::BlockingQueuedConnection);
+        RunOnWindowThread([&] {
+            QCoreApplication::processEvents();
+            if (*Due && !Clicked) {
+                Clicked = true;
+                Click(Form, "ButtonAbort");
+            }
+        });
     });
 }

@@ -16,8 +16,7 @@ private slots:
         FakeDialogs Answers;
         TForm1 Form(Answers, Folder.path());
 
-        QCOMPARE(Form.findChild<QLabel*>("Label2")->text(),
-                 QStringLiteral("Veriloom version Value Not Available"));
+        QCOMPARE(Form.findChild<QLabel*>("Label2")->text(), QStringLiteral("Veriloom version Value Not Available"));
         QVERIFY(Form.findChild<QLabel*>("LabelStatus")
                     ->text()
                     .startsWith(QStringLiteral("Veriloom version Value Not Available\n")));

@@ -2,8 +2,8 @@
 // is chosen on the "Make checkfile" page, a file is checked as a checkfile at once,
 // and either takes the place of the automatic check.
 #include "FakeDialogs.h"
-#include "app/Unit1.h"
 #include "WindowTestSupport.h"
+#include "app/Unit1.h"
 
 #include <QAbstractButton>
 #include <QMimeData>
@@ -70,9 +70,12 @@ private slots:
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("folder"); // relative to FRoot
         QTest::newRow("absolute") << FRoot.filePath(QStringLiteral("sub")) << "/sub";
-        QTest::newRow("relative to the working directory") << "sub" << "/sub";
-        QTest::newRow("with a trailing slash") << "sub/" << "/sub";
-        QTest::newRow("the working directory") << "." << "";
+        QTest::newRow("relative to the working directory") << "sub"
+                                                           << "/sub";
+        QTest::newRow("with a trailing slash") << "sub/"
+                                               << "/sub";
+        QTest::newRow("the working directory") << "."
+                                               << "";
     }
     void aFolderIsChosenOnTheMakePage()
     {
@@ -102,8 +105,7 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("absolute") << FRoot.filePath(QStringLiteral("disc.MD5")) << Report("%1") << QString();
         QTest::newRow("relative to the working directory") << "disc.MD5" << Report("%1") << QString();
-        QTest::newRow("missing") << "none.MD5" << QString()
-                                 << "Cannot open file \"%1\". No such file or directory.";
+        QTest::newRow("missing") << "none.MD5" << QString() << "Cannot open file \"%1\". No such file or directory.";
     }
     void aFileIsCheckedOnceWhenIdleWithoutAsking()
     {
@@ -130,8 +132,7 @@ private slots:
 
         // The next "Open Checkfile..." asks again, offering the checked file.
         Click(Form, "ButtonFindCheckFile");
-        QCOMPARE(Answers.CheckfileRequests,
-                 (QList<QPair<QString, QString>>{{FProgram.path() + u'/', Checkfile}}));
+        QCOMPARE(Answers.CheckfileRequests, (QList<QPair<QString, QString>>{{FProgram.path() + u'/', Checkfile}}));
     }
 
     void dropsAreTakenOnlyFromLocalPathsWhileIdle_data()
@@ -146,18 +147,17 @@ private slots:
         const QUrl File = QUrl::fromLocalFile(FRoot.filePath(QStringLiteral("disc.MD5")));
         const QString Designed = "Click \"Open Checkfile\" to begin testing files with an existing\n"
                                  "Veriloom sums file.";
-        QTest::newRow("folder") << QList<QUrl>{Folder} << false << true << "TabSheetMake" << true
-                                << Designed;
+        QTest::newRow("folder") << QList<QUrl>{Folder} << false << true << "TabSheetMake" << true << Designed;
         QTest::newRow("file") << QList<QUrl>{File} << false << true << "TabSheetCheck" << false
                               << Report(File.toLocalFile());
-        QTest::newRow("several: the first") << QList<QUrl>{File, Folder} << false << true
-                                            << "TabSheetCheck" << false << Report(File.toLocalFile());
-        QTest::newRow("web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.MD5"))}
-                                     << false << false << "TabSheet1" << false << Designed;
-        QTest::newRow("folder while an operation runs") << QList<QUrl>{Folder} << true << false
-                                                        << "TabSheet1" << false << Designed;
-        QTest::newRow("file while an operation runs") << QList<QUrl>{File} << true << false
-                                                      << "TabSheet1" << false << Designed;
+        QTest::newRow("several: the first")
+            << QList<QUrl>{File, Folder} << false << true << "TabSheetCheck" << false << Report(File.toLocalFile());
+        QTest::newRow("web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.MD5"))} << false << false
+                                     << "TabSheet1" << false << Designed;
+        QTest::newRow("folder while an operation runs")
+            << QList<QUrl>{Folder} << true << false << "TabSheet1" << false << Designed;
+        QTest::newRow("file while an operation runs")
+            << QList<QUrl>{File} << true << false << "TabSheet1" << false << Designed;
     }
     void dropsAreTakenOnlyFromLocalPathsWhileIdle()
     {

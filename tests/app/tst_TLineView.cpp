@@ -49,13 +49,12 @@ private slots:
         QTest::addColumn<qsizetype>("lines");
         QTest::newRow("nothing") << QStringList{} << QString() << qsizetype(0);
         QTest::newRow("one line") << QStringList{"a"} << QStringLiteral("a") << qsizetype(1);
-        QTest::newRow("several lines at once")
-            << QStringList{"a\nb\nc"} << QStringLiteral("a\nb\nc") << qsizetype(3);
+        QTest::newRow("several lines at once") << QStringList{"a\nb\nc"} << QStringLiteral("a\nb\nc") << qsizetype(3);
         QTest::newRow("empty lines kept")
             << QStringList{"\na", "", "b\n"} << QStringLiteral("\na\n\nb\n") << qsizetype(5);
-        QTest::newRow("non-ASCII")
-            << QStringList{QString::fromUtf8("Gr\u00f6\u00dfe"), QString::fromUtf8("\u65e5\u672c \U0001F600")}
-            << QString::fromUtf8("Gr\u00f6\u00dfe\n\u65e5\u672c \U0001F600") << qsizetype(2);
+        QTest::newRow("non-ASCII") << QStringList{QString::fromUtf8("Gr\u00f6\u00dfe"),
+                                                  QString::fromUtf8("\u65e5\u672c \U0001F600")}
+                                   << QString::fromUtf8("Gr\u00f6\u00dfe\n\u65e5\u672c \U0001F600") << qsizetype(2);
     }
     // A name from the disk or a checkfile may hold control codes: they stay in the line
     // and are drawn as visible boxes, never acted upon or left invisible.
@@ -91,17 +90,16 @@ private slots:
         QTest::newRow("line feed, return, escape, right-to-left override")
             << QString::fromUtf8("File: a\nb\r\x1b[2Kc\u202Etxt.exe")
             << QStringLiteral("File: a\\x0ab\\x0d\\x1b[2Kc\\u202etxt.exe");
-        QTest::newRow("other C0 controls and delete")
-            << QString::fromLatin1("\x01\x07\t\x1f\x7f", 5) + QChar(u'\0') << QStringLiteral("\\x01\\x07\\x09\\x1f\\x7f\\x00");
+        QTest::newRow("other C0 controls and delete") << QString::fromLatin1("\x01\x07\t\x1f\x7f", 5) + QChar(u'\0')
+                                                      << QStringLiteral("\\x01\\x07\\x09\\x1f\\x7f\\x00");
         QTest::newRow("C1 controls") << QString::fromUtf8("a\u0085b\u009b") << QStringLiteral("a\\x85b\\x9b");
         QTest::newRow("bidirectional controls")
             << QString::fromUtf8("\u200E\u200F\u061C\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069")
             << QStringLiteral("\\u200e\\u200f\\u061c\\u202a\\u202b\\u202c\\u202d\\u2066\\u2067\\u2068\\u2069");
         QTest::newRow("line and paragraph separators")
             << QString::fromUtf8("a\u2028b\u2029") << QStringLiteral("a\\u2028b\\u2029");
-        QTest::newRow("everything else as it is")
-            << QString::fromUtf8("OK: /d/Gr\u00f6\u00dfe \u00ff/\\x0a")
-            << QString::fromUtf8("OK: /d/Gr\u00f6\u00dfe \u00ff/\\x0a");
+        QTest::newRow("everything else as it is") << QString::fromUtf8("OK: /d/Gr\u00f6\u00dfe \u00ff/\\x0a")
+                                                  << QString::fromUtf8("OK: /d/Gr\u00f6\u00dfe \u00ff/\\x0a");
     }
     void drawsControlsAsMarksOnTheLineTheyBelongTo()
     {

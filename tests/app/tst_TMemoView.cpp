@@ -16,12 +16,12 @@ private slots:
         TMemoView View(Memo, Status);
 
         View.AddLine("File: plain.txt");
-        View.AddLine("File: Gr\xC3\xB6\xC3\x9F" "e.txt");
+        View.AddLine("File: Gr\xC3\xB6\xC3\x9F"
+                     "e.txt");
         View.SetStatus("3 files processed.\nWorking in /data/\xC3\xA9t\xC3\xA9");
         View.Flush();
 
-        QCOMPARE(Memo.toPlainText(),
-                 QString::fromUtf8("File: plain.txt\nFile: Gr\u00f6\u00dfe.txt"));
+        QCOMPARE(Memo.toPlainText(), QString::fromUtf8("File: plain.txt\nFile: Gr\u00f6\u00dfe.txt"));
         QCOMPARE(Status.text(), QString::fromUtf8("3 files processed.\nWorking in /data/\u00e9t\u00e9"));
     }
 

@@ -1,6 +1,6 @@
 #include "FakeDialogs.h"
-#include "app/Unit1.h"
 #include "WindowTestSupport.h"
+#include "app/Unit1.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -73,20 +73,16 @@ private slots:
         QTest::newRow("make page") << QByteArray("TabSheetMake") << "Make checkfile";
         QTest::newRow("check page") << QByteArray("TabSheetCheck") << "Check files";
         QTest::newRow("about page") << QByteArray("TabSheet1") << "About";
-        QTest::newRow("folder prompt")
-            << QByteArray("Label1")
-            << "Select folder to be recursively scanned by clicking the button below:";
+        QTest::newRow("folder prompt") << QByteArray("Label1")
+                                       << "Select folder to be recursively scanned by clicking the button below:";
         QTest::newRow("go") << QByteArray("ButtonGo") << "Go!";
-        QTest::newRow("make view")
-            << QByteArray("MemoMake")
-            << "Select a folder to make a Veriloom sums file, then click Go.";
+        QTest::newRow("make view") << QByteArray("MemoMake")
+                                   << "Select a folder to make a Veriloom sums file, then click Go.";
         QTest::newRow("open checkfile") << QByteArray("ButtonFindCheckFile") << "Open Checkfile...";
-        QTest::newRow("check view")
-            << QByteArray("MemoCheck")
-            << "Click \"Open Checkfile\" to begin testing files with an existing\n"
-               "Veriloom sums file.";
-        QTest::newRow("version") << QByteArray("Label2")
-                                 << "Veriloom version " EXPECTED_FILE_VERSION;
+        QTest::newRow("check view") << QByteArray("MemoCheck")
+                                    << "Click \"Open Checkfile\" to begin testing files with an existing\n"
+                                       "Veriloom sums file.";
+        QTest::newRow("version") << QByteArray("Label2") << "Veriloom version " EXPECTED_FILE_VERSION;
         QTest::newRow("abort") << QByteArray("ButtonAbort") << "Abort";
     }
     void showsItsTextsAtStartUp()
@@ -105,15 +101,13 @@ private slots:
         QCOMPARE(Form.minimumSize(), QSize(524, 371));
         QCOMPARE(Form.maximumSize(), QSize(524, 371));
         QVERIFY(!(Form.windowFlags() & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(Control<QTabWidget>(Form, "PageControl1")->currentWidget(),
-                 Control(Form, "TabSheet1"));
+        QCOMPARE(Control<QTabWidget>(Form, "PageControl1")->currentWidget(), Control(Form, "TabSheet1"));
         QVERIFY(!Control(Form, "ButtonAbort")->isEnabled());
 
         const QString Status = TextOf(Form, "LabelStatus");
         const QString FirstLine = QStringLiteral("Veriloom version " EXPECTED_FILE_VERSION "\n");
         QVERIFY2(Status.startsWith(FirstLine), qPrintable(Status));
-        QVERIFY2(Status.mid(FirstLine.size()).contains(QStringLiteral("warranty")),
-                 qPrintable(Status));
+        QVERIFY2(Status.mid(FirstLine.size()).contains(QStringLiteral("warranty")), qPrintable(Status));
     }
 
     void textViewsAreReadOnlyAndWrapOnlyOnTheAboutPage_data()
@@ -141,8 +135,7 @@ private slots:
             QVERIFY(qobject_cast<TLineView*>(Memo) != nullptr);
         }
         QCOMPARE(Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(Memo->horizontalScrollBarPolicy(),
-                 wraps ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+        QCOMPARE(Memo->horizontalScrollBarPolicy(), wraps ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     }
 
     // Whatever fonts stand in for the designed ones, no text is cut off and no
@@ -168,10 +161,9 @@ private slots:
             const QString Name = Child->objectName();
             QVERIFY2(Parent->rect().contains(Child->geometry()), qPrintable(Name));
             if (auto* Label = qobject_cast<QLabel*>(Child)) {
-                const int Needed = Label->wordWrap() ? Label->heightForWidth(Label->width())
-                                                     : Label->sizeHint().height();
-                QVERIFY2(Label->sizeHint().width() <= Label->width() || Label->wordWrap(),
-                         qPrintable(Name));
+                const int Needed =
+                    Label->wordWrap() ? Label->heightForWidth(Label->width()) : Label->sizeHint().height();
+                QVERIFY2(Label->sizeHint().width() <= Label->width() || Label->wordWrap(), qPrintable(Name));
                 QVERIFY2(Needed <= Label->height(), qPrintable(Name));
             }
             if (auto* Button = qobject_cast<QAbstractButton*>(Child))
@@ -187,10 +179,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("page");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("make") << QByteArray("TabSheetMake")
-                              << QStringList{"ButtonScanFolder", "ButtonGo", "MemoMake"};
-        QTest::newRow("check") << QByteArray("TabSheetCheck")
-                               << QStringList{"ButtonFindCheckFile", "MemoCheck"};
+        QTest::newRow("make") << QByteArray("TabSheetMake") << QStringList{"ButtonScanFolder", "ButtonGo", "MemoMake"};
+        QTest::newRow("check") << QByteArray("TabSheetCheck") << QStringList{"ButtonFindCheckFile", "MemoCheck"};
     }
     void tabGoesThroughTheShownPageInOrder()
     {
@@ -222,11 +212,9 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::newRow("without slash") << "/media/disc" << QByteArray("/media/disc/") << "/media/disc/";
         QTest::newRow("with slash") << "/media/disc/" << QByteArray("/media/disc/") << "/media/disc/";
-        QTest::newRow("ampersand shown as it is")
-            << "/srv/R&D" << QByteArray("/srv/R&D/") << "/srv/R&&D/";
-        QTest::newRow("non-ASCII name")
-            << QString::fromUtf8("/home/j\u00fcrgen") << QByteArray("/home/j\xC3\xBCrgen/")
-            << QString::fromUtf8("/home/j\u00fcrgen/");
+        QTest::newRow("ampersand shown as it is") << "/srv/R&D" << QByteArray("/srv/R&D/") << "/srv/R&&D/";
+        QTest::newRow("non-ASCII name") << QString::fromUtf8("/home/j\u00fcrgen") << QByteArray("/home/j\xC3\xBCrgen/")
+                                        << QString::fromUtf8("/home/j\u00fcrgen/");
     }
     void takesTheProgramFolderWithATrailingSlash()
     {
@@ -241,8 +229,7 @@ private slots:
     void startsInTheExecutablesFolder()
     {
         TForm1 Form(FAnswers);
-        QCOMPARE(QString::fromStdString(Form.Folder()),
-                 QCoreApplication::applicationDirPath() + u'/');
+        QCOMPARE(QString::fromStdString(Form.Folder()), QCoreApplication::applicationDirPath() + u'/');
     }
 
     void findsTheCheckfileOnlyBesideTheProgram_data()
@@ -266,8 +253,7 @@ private slots:
         QVERIFY(InWorkingDir.open(QIODevice::WriteOnly));
         if (!programFolderEntry.isEmpty()) {
             QFile Entry(Program.filePath(programFolderEntry));
-            QVERIFY(entryIsFolder ? QDir(Program.path()).mkdir(programFolderEntry)
-                                  : Entry.open(QIODevice::WriteOnly));
+            QVERIFY(entryIsFolder ? QDir(Program.path()).mkdir(programFolderEntry) : Entry.open(QIODevice::WriteOnly));
         }
         const QString Previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(Working.path()));
@@ -292,8 +278,7 @@ private slots:
             QVERIFY(Checkfile.open(QIODevice::WriteOnly));
         }
         TForm1 Form(FAnswers, Program.path());
-        QSignalSpy Clicks(Control<QAbstractButton>(Form, "ButtonFindCheckFile"),
-                          &QAbstractButton::clicked);
+        QSignalSpy Clicks(Control<QAbstractButton>(Form, "ButtonFindCheckFile"), &QAbstractButton::clicked);
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
         QCoreApplication::processEvents();
@@ -311,11 +296,12 @@ private slots:
         QTest::addColumn<QByteArray>("folder");
         QTest::addColumn<QString>("caption");
         const QString Own = FProgramFolder.path() + u'/';
-        QTest::newRow("confirmed") << std::optional<QString>(QStringLiteral("/media/disc"))
-                                   << QByteArray("/media/disc") << "/media/disc";
-        QTest::newRow("confirmed, non-ASCII")
-            << std::optional<QString>(QString::fromUtf8("/data/Gr\u00fc\u00dfe"))
-            << QByteArray("/data/Gr\xC3\xBC\xC3\x9F" "e") << QString::fromUtf8("/data/Gr\u00fc\u00dfe");
+        QTest::newRow("confirmed") << std::optional<QString>(QStringLiteral("/media/disc")) << QByteArray("/media/disc")
+                                   << "/media/disc";
+        QTest::newRow("confirmed, non-ASCII") << std::optional<QString>(QString::fromUtf8("/data/Gr\u00fc\u00dfe"))
+                                              << QByteArray("/data/Gr\xC3\xBC\xC3\x9F"
+                                                            "e")
+                                              << QString::fromUtf8("/data/Gr\u00fc\u00dfe");
         QTest::newRow("cancelled") << std::optional<QString>() << Own.toLocal8Bit() << Own;
     }
     void choosesTheFolderToScan()
@@ -407,7 +393,8 @@ private slots:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QString>("scheme");
         QTest::addColumn<QString>("address");
-        QTest::newRow("mail") << QByteArray("RzURLLabel1") << "mailto" << "veriloom@example.org";
+        QTest::newRow("mail") << QByteArray("RzURLLabel1") << "mailto"
+                              << "veriloom@example.org";
         QTest::newRow("web page") << QByteArray("RzURLLabel2") << "https"
                                   << "https://veriloom.example.org/";
     }
@@ -423,8 +410,7 @@ private slots:
 
         QVERIFY(Link->font().underline());
         QCOMPARE(Link->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(Link->palette().color(QPalette::WindowText),
-                 Form.palette().color(QPalette::Highlight));
+        QCOMPARE(Link->palette().color(QPalette::WindowText), Form.palette().color(QPalette::Highlight));
         QVERIFY(Link->text().contains(address));
 
         QTest::mouseClick(Link, Qt::LeftButton);
@@ -434,8 +420,7 @@ private slots:
         const QUrl Opened = Desktop.Opened.constFirst();
         if (scheme == u"mailto") {
             QCOMPARE(Opened.path(), address);
-            QVERIFY(QUrlQuery(Opened).queryItemValue(QStringLiteral("subject"))
-                        .contains(QStringLiteral("Veriloom")));
+            QVERIFY(QUrlQuery(Opened).queryItemValue(QStringLiteral("subject")).contains(QStringLiteral("Veriloom")));
         } else {
             QCOMPARE(Opened.toString(), address);
         }
