@@ -1,8 +1,8 @@
 #include "cli/Arguments.h"
 
-#include "hash/CryptoAPI.h"
-#include "cli/TerminalText.h"
 #include "cli/OptionTable.h"
+#include "cli/TerminalText.h"
+#include "hash/CryptoAPI.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,9 +16,8 @@ struct TCommandName {
     TCommand Command;
 };
 constexpr TCommandName CommandNames[] = {
-    {"make", TCommand::Make}, {"check", TCommand::Check}, {"hash", TCommand::Hash},
-    {"help", TCommand::Help}, {"--help", TCommand::Help}, {"-h", TCommand::Help},
-    {"--version", TCommand::Version}, {"-V", TCommand::Version},
+    {"make", TCommand::Make},   {"check", TCommand::Check}, {"hash", TCommand::Hash},         {"help", TCommand::Help},
+    {"--help", TCommand::Help}, {"-h", TCommand::Help},     {"--version", TCommand::Version}, {"-V", TCommand::Version},
 };
 
 struct THashTypeName {
@@ -26,7 +25,10 @@ struct THashTypeName {
     int32_t Type;
 };
 constexpr THashTypeName HashTypeNames[] = {
-    {"md2", HashTypeMD2}, {"md4", HashTypeMD4}, {"md5", HashTypeMD5}, {"adler32", HashTypeAdler32},
+    {"md2", HashTypeMD2},
+    {"md4", HashTypeMD4},
+    {"md5", HashTypeMD5},
+    {"adler32", HashTypeAdler32},
 };
 
 struct TFormatName {
@@ -160,8 +162,7 @@ private:
     }
 
     // Takes the option's value from the next argument when it needs one and has none.
-    bool Take(const TOption& Option, const std::string& Name, std::optional<std::string> Value,
-              std::string& Error)
+    bool Take(const TOption& Option, const std::string& Name, std::optional<std::string> Value, std::string& Error)
     {
         if (Option.TakesValue && !Value) {
             if (FNext + 1 >= FArgs.size()) {

@@ -16,12 +16,12 @@ struct TInvocation {
     unsigned Jobs = 1;
     bool JobsGiven = false; // false: Jobs is the default ParseArguments was given
     bool Quiet = false;
-    bool Audit = false;         // check
-    bool Status = false;        // check: print nothing; the exit status tells the result
-    bool IgnoreMissing = false; // check: a listed file that does not exist is not counted
-    bool Warn = false;          // check: name each line that is not a record
-    bool Json = false;          // make, check: one JSON object a line on standard output
-    std::optional<bool> Progress; // make, check: --progress or --no-progress, else the terminal decides
+    bool Audit = false;                      // check
+    bool Status = false;                     // check: print nothing; the exit status tells the result
+    bool IgnoreMissing = false;              // check: a listed file that does not exist is not counted
+    bool Warn = false;                       // check: name each line that is not a record
+    bool Json = false;                       // make, check: one JSON object a line on standard output
+    std::optional<bool> Progress;            // make, check: --progress or --no-progress, else the terminal decides
     TMakeFormat Format = TMakeFormat::Vloom; // make
     std::string Output;                      // make: the list's file, "-" for standard output; empty: in FOLDER
     std::string Base;                        // check: the folder records are relative to; empty: the list's

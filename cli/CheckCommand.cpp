@@ -1,12 +1,12 @@
 #include "cli/CheckCommand.h"
 
-#include "core/CheckOperation.h"
-#include "core/ChosenFolder.h"
 #include "cli/ConsoleView.h"
 #include "cli/ExitStatus.h"
-#include "core/FileErrorText.h"
 #include "cli/JsonResults.h"
 #include "cli/TerminalText.h"
+#include "core/CheckOperation.h"
+#include "core/ChosenFolder.h"
+#include "core/FileErrorText.h"
 
 #include <cerrno>
 #include <cstring>

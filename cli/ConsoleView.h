@@ -4,8 +4,8 @@
 #pragma once
 
 #include "cli/Console.h"
-#include "core/OperationView.h"
 #include "cli/ProgressMeter.h"
+#include "core/OperationView.h"
 
 #include <chrono>
 #include <cstdint>

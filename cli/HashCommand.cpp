@@ -1,10 +1,10 @@
 #include "cli/HashCommand.h"
 
-#include "core/ChecksumLists.h"
-#include "hash/CryptoAPI.h"
 #include "cli/ExitStatus.h"
-#include "core/FileErrorText.h"
 #include "cli/TerminalText.h"
+#include "core/ChecksumLists.h"
+#include "core/FileErrorText.h"
+#include "hash/CryptoAPI.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -27,7 +27,8 @@ int32_t HashInput(int32_t HashType, TConsole& Console, std::string& Digest)
     THashContext Context{};
     int32_t Code = HashInit(&Context, HashType);
     std::vector<char> Block(InputBlockSize);
-    while (Code == HashErrNone && Console.In->read(Block.data(), static_cast<std::streamsize>(Block.size())).gcount() > 0) {
+    while (Code == HashErrNone
+           && Console.In->read(Block.data(), static_cast<std::streamsize>(Block.size())).gcount() > 0) {
         Code = HashUpdate(&Context, Block.data(), static_cast<int32_t>(Console.In->gcount()));
         if (Console.CaughtSignal() != 0)
             Code = HashErrRead;

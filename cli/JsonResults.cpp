@@ -1,7 +1,7 @@
 #include "cli/JsonResults.h"
 
-#include "hash/CryptoAPI.h"
 #include "cli/JsonText.h"
+#include "hash/CryptoAPI.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include "cli/ConsoleView.h"
 #include "cli/ExitStatus.h"
-#include "core/ChosenFolder.h"
-#include "hash/CryptoAPI.h"
-#include "core/FolderWalk.h"
 #include "cli/JsonResults.h"
-#include "core/MakeOperation.h"
 #include "cli/TerminalText.h"
-#include "resources/VersionInfo.h"
+#include "core/ChosenFolder.h"
+#include "core/FolderWalk.h"
+#include "core/MakeOperation.h"
 #include "core/WindowLines.h"
+#include "hash/CryptoAPI.h"
+#include "resources/VersionInfo.h"
 
 #include <cstring>
 #include <type_traits>
@@ -113,7 +113,10 @@ private:
 
     void Show(const TBytesHashed& Bytes, const TOperationEvent&) { BytesHashed(Bytes.BytesHashed); }
 
-    template <typename TOther> void Show(const TOther&, const TOperationEvent&) {}
+    template <typename TOther>
+    void Show(const TOther&, const TOperationEvent&)
+    {
+    }
 
     void ShowEntry(const TOperationEvent& Event)
     {
@@ -230,9 +233,14 @@ int RunMake(const TInvocation& Invocation, TConsole& Console)
     }
     // With the list on standard output, the listing and the results go to standard error.
     const bool ListOnOut = Invocation.Output == StandardOutputName;
-    TConsole Shown{ListOnOut ? Console.Err : Console.Out, Console.Err, Console.In, Console.Progress,
-                   ListOnOut ? Console.Progress != nullptr : Console.OutSharesTerminal, Console.CaughtSignal,
-                   Console.Clock, Console.OutFile};
+    TConsole Shown{ListOnOut ? Console.Err : Console.Out,
+                   Console.Err,
+                   Console.In,
+                   Console.Progress,
+                   ListOnOut ? Console.Progress != nullptr : Console.OutSharesTerminal,
+                   Console.CaughtSignal,
+                   Console.Clock,
+                   Console.OutFile};
     TMakeView View(Shown, Walked, List, Invocation.Quiet);
     return Make(Invocation, Shown, View, Walked, List);
 }

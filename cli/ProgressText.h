@@ -8,7 +8,7 @@
 
 struct TProgressFigures {
     uint64_t FilesDone = 0;
-    uint64_t BytesDone = 0; // also the bytes read so far of the files being hashed
+    uint64_t BytesDone = 0;             // also the bytes read so far of the files being hashed
     std::optional<uint64_t> FilesTotal; // known once every file ahead was counted
     std::optional<uint64_t> BytesTotal;
     double Seconds = 0;

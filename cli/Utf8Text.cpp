@@ -13,7 +13,7 @@ std::size_t Utf8SequenceLength(std::string_view Bytes)
         Length = 2;
     else if (Lead >= 0xe0 && Lead <= 0xef) {
         Length = 3;
-        Low = Lead == 0xe0 ? 0xa0 : 0x80; // no overlong forms
+        Low = Lead == 0xe0 ? 0xa0 : 0x80;  // no overlong forms
         High = Lead == 0xed ? 0x9f : 0xbf; // no surrogates
     } else if (Lead >= 0xf0 && Lead <= 0xf4) {
         Length = 4;
@@ -55,6 +55,6 @@ std::string Utf8Encoded(char32_t CodePoint)
 
 bool IsBidiControl(char32_t CodePoint)
 {
-    return CodePoint == 0x200e || CodePoint == 0x200f || CodePoint == 0x061c || (CodePoint >= 0x202a && CodePoint <= 0x202e)
-           || (CodePoint >= 0x2066 && CodePoint <= 0x2069);
+    return CodePoint == 0x200e || CodePoint == 0x200f || CodePoint == 0x061c
+           || (CodePoint >= 0x202a && CodePoint <= 0x202e) || (CodePoint >= 0x2066 && CodePoint <= 0x2069);
 }

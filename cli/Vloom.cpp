@@ -4,10 +4,10 @@
 #include "cli/CheckCommand.h"
 #include "cli/ExitStatus.h"
 #include "cli/HashCommand.h"
-#include "hash/MD5Lanes.h"
 #include "cli/MakeCommand.h"
-#include "core/StorageKind.h"
 #include "cli/TerminalText.h"
+#include "core/StorageKind.h"
+#include "hash/MD5Lanes.h"
 #include "resources/VersionInfo.h"
 
 #include <algorithm>
@@ -43,8 +43,7 @@ int RunVloom(const std::vector<std::string>& Arguments, TConsole& Console)
         // Asked for, the line may share its file with the results: it makes room for them.
         Console.OutSharesTerminal = Console.OutSharesTerminal || *Invocation.Progress;
         Console.Progress = *Invocation.Progress ? &Console.Err : nullptr;
-    }
-    else if (Invocation.Status)
+    } else if (Invocation.Status)
         Console.Progress = nullptr;
     // A mistyped kind of lanes would otherwise hash with another kind than asked for.
     const char* LaneSetting = MD5InvalidLaneSetting();

@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <clocale>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
         Console.OutSharesTerminal = isatty(STDOUT_FILENO);
     }
     Console.CaughtSignal = CaughtSignal;
-    if (struct stat Status {}; fstat(STDOUT_FILENO, &Status) == 0 && S_ISREG(Status.st_mode))
+    if (struct stat Status{}; fstat(STDOUT_FILENO, &Status) == 0 && S_ISREG(Status.st_mode))
         Console.OutFile = {Status.st_dev, Status.st_ino};
     const int Status = RunVloom({argv + 1, argv + argc}, Console);
     if (!Out.flush()) {

@@ -2,17 +2,17 @@
 
 #include "core/CheckfileFormat.h"
 #include "core/ChosenFolder.h"
-#include "hash/CryptoAPI.h"
 #include "core/FileHasher.h"
 #include "core/FolderAudit.h"
 #include "core/LocaleOrder.h"
+#include "hash/CryptoAPI.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -143,7 +143,8 @@ bool AllMatched(const TCheckSummary& Summary)
 
 TRecordChecked Checked(TListedFile& File, TRecordOutcome Outcome)
 {
-    return {std::move(File.Path), std::move(File.Record.RelativePath), Outcome, 0, std::move(File.Record.ExpectedSum), ""};
+    return {
+        std::move(File.Path), std::move(File.Record.RelativePath), Outcome, 0, std::move(File.Record.ExpectedSum), ""};
 }
 
 } // namespace

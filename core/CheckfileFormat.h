@@ -11,8 +11,8 @@
 #include <ctime>
 #include <functional>
 #include <istream>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -142,13 +142,13 @@ private:
     bool FEnded = false;
     bool FSkipLineFeed = false;
     int FReadError = 0;
-    std::string FLine;               // the kept start of the piece of a line last read
-    bool FLineBlank = true;         // the whole piece holds only spaces and tabs
-    bool FLineAfterZero = false;    // the piece follows a zero byte
-    uint64_t FLineNumber = 0;       // of the piece
-    bool FAfterZero = false;        // a zero byte has been met
-    uint64_t FLinesEnded = 0;       // line ends met so far
-    uint64_t FLastCounted = 0;      // number of the last line counted as unreadable
+    std::string FLine;           // the kept start of the piece of a line last read
+    bool FLineBlank = true;      // the whole piece holds only spaces and tabs
+    bool FLineAfterZero = false; // the piece follows a zero byte
+    uint64_t FLineNumber = 0;    // of the piece
+    bool FAfterZero = false;     // a zero byte has been met
+    uint64_t FLinesEnded = 0;    // line ends met so far
+    uint64_t FLastCounted = 0;   // number of the last line counted as unreadable
     uint64_t FUnreadableLines = 0;
     std::function<void(uint64_t)> FOnUnreadableLine;
 };

@@ -83,7 +83,8 @@ bool ParseMd5sumLine(std::string_view Line, std::string& Sum, std::string& Relat
 {
     const bool Escaped = Line.starts_with(EscapeMark);
     Line.remove_prefix(Escaped ? 1 : 0);
-    if (Line.size() < SumLength + 2 || Line[SumLength] != ' ' || (Line[SumLength + 1] != ' ' && Line[SumLength + 1] != '*'))
+    if (Line.size() < SumLength + 2 || Line[SumLength] != ' '
+        || (Line[SumLength + 1] != ' ' && Line[SumLength + 1] != '*'))
         return false;
     std::string HexSum;
     std::string Name;
@@ -100,13 +101,13 @@ bool ParseTaggedLine(const TTaggedForm& Form, std::string_view Line, std::string
     const bool Escaped = Line.starts_with(EscapeMark);
     Line.remove_prefix(Escaped ? 1 : 0);
     const std::size_t Fixed = Form.Start.size() + Form.SumLead.size() + SumLength;
-    if (Line.size() <= Fixed || !Line.starts_with(Form.Start) ||
-        Line.substr(Line.size() - SumLength - Form.SumLead.size(), Form.SumLead.size()) != Form.SumLead)
+    if (Line.size() <= Fixed || !Line.starts_with(Form.Start)
+        || Line.substr(Line.size() - SumLength - Form.SumLead.size(), Form.SumLead.size()) != Form.SumLead)
         return false;
     std::string HexSum;
     std::string Name;
-    if (!TakeHexSum(Line.substr(Line.size() - SumLength), HexSum) ||
-        !TakeName(Line.substr(Form.Start.size(), Line.size() - Fixed), Escaped, Name))
+    if (!TakeHexSum(Line.substr(Line.size() - SumLength), HexSum)
+        || !TakeName(Line.substr(Form.Start.size(), Line.size() - Fixed), Escaped, Name))
         return false;
     Sum = std::move(HexSum);
     RelativePath = std::move(Name);

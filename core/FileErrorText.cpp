@@ -8,8 +8,7 @@ namespace {
 // ends with a full stop only when its last character sorts above '.'.
 std::string FileErrorMessage(const char* Lead, const std::string& Path, std::string Description)
 {
-    while (!Description.empty()
-           && (static_cast<unsigned char>(Description.back()) <= ' ' || Description.back() == '.'))
+    while (!Description.empty() && (static_cast<unsigned char>(Description.back()) <= ' ' || Description.back() == '.'))
         Description.pop_back();
     std::string Message = std::string(Lead) + " \"" + Path + "\". " + Description;
     if (static_cast<unsigned char>(Message.back()) > static_cast<unsigned char>('.'))

@@ -76,8 +76,9 @@ TAuditCounts AuditFolder(const std::string& CheckfilePath, const std::string& Ba
     const std::string Base = CheckBaseFolder(CheckfilePath, BaseFolder);
     TSelection Selection(Selected, Base);
     std::unordered_set<std::string> Listed;
-    ForEachListedPath(CheckfilePath, [&](std::string&& RelativePath) { Listed.insert(std::move(RelativePath)); },
-                      [&View] { return !View.AbortRequested(); });
+    ForEachListedPath(
+        CheckfilePath, [&](std::string&& RelativePath) { Listed.insert(std::move(RelativePath)); },
+        [&View] { return !View.AbortRequested(); });
     // The list itself is no new file, under whatever name the walk meets it.
     TWalkRules Rules;
     struct stat Status {};

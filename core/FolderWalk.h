@@ -40,8 +40,8 @@ struct TWalkRules {
 // What the walk makes of an entry of a folder: the one decision both the walk and its
 // look ahead act on.
 enum class TEntryKind {
-    Skipped,          // "." and "..", hidden, neither file nor folder, or gone meanwhile
-    PassedOver,       // a checkfile, or a file the rules keep unlisted
+    Skipped,    // "." and "..", hidden, neither file nor folder, or gone meanwhile
+    PassedOver, // a checkfile, or a file the rules keep unlisted
     File,
     Folder,
     UnholdableFile,   // a file whose name the list cannot hold
@@ -83,7 +83,7 @@ private:
         std::string Name;
         unsigned char Type;
         std::optional<TEntryKind> Kind{}; // once decided
-        int ErrorNumber = 0;            // BrokenLink: why
+        int ErrorNumber = 0;              // BrokenLink: why
     };
 
     struct TFileIdHash {

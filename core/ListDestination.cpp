@@ -139,8 +139,8 @@ bool TReplacementFile::Create()
     }
     // A hidden name keeps it out of any walk of the same folder meanwhile.
     for (int Attempt = 0; Attempt < 100 && FFd < 0; ++Attempt) {
-        const std::string Name = std::string(".") + CheckFileName + "." + std::to_string(getpid()) + "-"
-                                 + std::to_string(Attempt);
+        const std::string Name =
+            std::string(".") + CheckFileName + "." + std::to_string(getpid()) + "-" + std::to_string(Attempt);
         std::string Candidate = PathInFolder(FFolder, Name);
         FFd = open(Candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (FFd >= 0)

@@ -1,9 +1,9 @@
 #include "core/MakeOperation.h"
 
 #include "core/ChosenFolder.h"
-#include "hash/CryptoAPI.h"
 #include "core/FileHasher.h"
 #include "core/FolderWalk.h"
+#include "hash/CryptoAPI.h"
 
 #include <string_view>
 #include <sys/stat.h>
@@ -103,8 +103,7 @@ TWalkRules MakeWalkRules(const std::string& Folder, const TListTarget& List)
 }
 
 std::optional<TMisfiledResult> ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View,
-                                          TFileHasher& Hasher,
-                                          const TWalkRules& Rules)
+                                          TFileHasher& Hasher, const TWalkRules& Rules)
 {
     TScan Scan(Nodes, View, Hasher, Rules);
     Scan.Walk(Folder);

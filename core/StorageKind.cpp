@@ -40,10 +40,10 @@ bool IsVirtualDisk(const fs::path& Disk)
         return true;
     std::string Label = FirstLine(Disk / "device" / "vendor") + ' ' + FirstLine(Disk / "device" / "model");
     std::transform(Label.begin(), Label.end(), Label.begin(),
-        [](unsigned char Letter) { return static_cast<char>(std::tolower(Letter)); });
+                   [](unsigned char Letter) { return static_cast<char>(std::tolower(Letter)); });
     static constexpr std::array Marks{"virtual", "vmware", "qemu", "vbox", "msft", "persistentdisk"};
-    return std::any_of(
-        Marks.begin(), Marks.end(), [&Label](const char* Mark) { return Label.find(Mark) != std::string::npos; });
+    return std::any_of(Marks.begin(), Marks.end(),
+                       [&Label](const char* Mark) { return Label.find(Mark) != std::string::npos; });
 }
 
 bool DiskReadsBestOneFileAtATime(const fs::path& Disk, int Depth)
@@ -102,9 +102,9 @@ bool ReadsBestOneFileAtATime(const std::string& Path, const std::string& SysRoot
     if (stat(Path.c_str(), &Status) != 0 || major(Status.st_dev) == 0)
         return false; // memory-backed or virtual file systems have no block device
     std::error_code Error;
-    const fs::path Device = fs::canonical(
-        SysRoot + "/dev/block/" + std::to_string(major(Status.st_dev)) + ":" + std::to_string(minor(Status.st_dev)),
-        Error);
+    const fs::path Device = fs::canonical(SysRoot + "/dev/block/" + std::to_string(major(Status.st_dev)) + ":"
+                                              + std::to_string(minor(Status.st_dev)),
+                                          Error);
     return !Error && DiskReadsBestOneFileAtATime(DiskOf(Device), 0);
 }
 

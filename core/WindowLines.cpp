@@ -1,9 +1,9 @@
 #include "core/WindowLines.h"
 
-#include "hash/CryptoAPI.h"
 #include "core/FileErrorText.h"
 #include "core/FileHasher.h"
 #include "core/MakeOperation.h"
+#include "hash/CryptoAPI.h"
 
 #include <type_traits>
 
@@ -32,8 +32,8 @@ std::string RecordLine(const TRecordChecked& Record, TNameStyle Names)
     case TRecordOutcome::Match:
         return "OK: " + Shown(Record.Path, Names);
     case TRecordOutcome::Mismatch:
-        return "ERROR: MD5 sum does not match for " + Shown(Record.Path, Names) + ". Expected: "
-               + Shown(Record.Expected, Names) + " Calculated: " + Record.Calculated;
+        return "ERROR: MD5 sum does not match for " + Shown(Record.Path, Names)
+               + ". Expected: " + Shown(Record.Expected, Names) + " Calculated: " + Record.Calculated;
     case TRecordOutcome::NotTestable:
         return "ERROR: " + HashErrorLine(Record.Code) + " (" + Shown(Record.Path, Names) + ")";
     case TRecordOutcome::OutsideFolder:

@@ -30,7 +30,6 @@ struct TMakeOutcome;
 // InternalError the error box text; empty for the other results.
 std::string MakeFailureText(const TMakeOutcome& Outcome);
 
-
 // A view that shows an operation as the window's lines.
 class TReportTextView : public TOperationView, public TLineSink {
 public:

@@ -17,8 +17,7 @@ constexpr uint64_t ProgressInterval = 64 * 1024;
 
 bool IsKnownHashType(int32_t HashType)
 {
-    return HashType == HashTypeMD2 || HashType == HashTypeMD4 || HashType == HashTypeMD5
-        || HashType == HashTypeAdler32;
+    return HashType == HashTypeMD2 || HashType == HashTypeMD4 || HashType == HashTypeMD5 || HashType == HashTypeAdler32;
 }
 
 void ReleaseWorkState(THashContext& Context)
@@ -138,11 +137,11 @@ bool HashFilePart(THashContext* Context, const std::string& FileName, int32_t St
     const uint32_t Wanted = static_cast<uint32_t>(End) - static_cast<uint32_t>(Start);
     uint64_t Fed = 0;
     return FeedFile<PartBlockSize>(Context, File, static_cast<uint64_t>(Start), Wanted, nullptr, nullptr, Fed)
-        && Fed == Wanted;
+           && Fed == Wanted;
 }
 
-int32_t HashFileWithProgress(int32_t HashType, const std::string& FileName, std::string& Digest,
-                             THashProgress Progress, void* UserData)
+int32_t HashFileWithProgress(int32_t HashType, const std::string& FileName, std::string& Digest, THashProgress Progress,
+                             void* UserData)
 {
     // One open serves both the size and the contents, so the size is the full 64-bit one.
     TReadOnlyFile File(FileName);

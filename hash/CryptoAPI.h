@@ -57,8 +57,8 @@ typedef bool (*THashProgress)(void* UserData, uint64_t BytesDone, uint64_t Bytes
 // its end, whatever size it claims and however large: one that ends before the size it
 // had when opened gives HashErrRead, one whose size or modification time changed while
 // it was read HashErrChanged.
-int32_t HashFileWithProgress(int32_t HashType, const std::string& FileName, std::string& Digest,
-                             THashProgress Progress, void* UserData);
+int32_t HashFileWithProgress(int32_t HashType, const std::string& FileName, std::string& Digest, THashProgress Progress,
+                             void* UserData);
 // HashFileWithProgress that also reads a FIFO or a character device to its end, for a
 // name given on purpose (a command line's <(...) or /dev/stdin). Opening a FIFO waits
 // for a writer.

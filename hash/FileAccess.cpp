@@ -36,7 +36,7 @@ bool UnchangedSince(int Descriptor, const TFileStamp& Stamp)
         return false;
     const TFileStamp Now = StampOf(Status);
     return Now.Size == Stamp.Size && Now.ModifiedSeconds == Stamp.ModifiedSeconds
-        && Now.ModifiedNanoseconds == Stamp.ModifiedNanoseconds;
+           && Now.ModifiedNanoseconds == Stamp.ModifiedNanoseconds;
 }
 
 bool ReachedEnd(uint64_t Got, uint64_t Asked, uint64_t Position, const TFileStamp& Stamp)

@@ -26,12 +26,12 @@ struct TLane {
     int Descriptor = -1; // open while bytes remain to be read
     bool Busy = false;
     uint64_t Ticket = 0;
-    TFileStamp Stamp;            // the file when opened
-    uint64_t Read = 0;           // bytes of it read so far
-    uint8_t* Buffer = nullptr;   // LaneBufferSize bytes
+    TFileStamp Stamp;              // the file when opened
+    uint64_t Read = 0;             // bytes of it read so far
+    uint8_t* Buffer = nullptr;     // LaneBufferSize bytes
     const uint8_t* Next = nullptr; // the next block to compress
-    uint64_t Blocks = 0;         // whole blocks from Next
-    size_t Carry = 0;            // bytes of an incomplete block after them
+    uint64_t Blocks = 0;           // whole blocks from Next
+    size_t Carry = 0;              // bytes of an incomplete block after them
 };
 
 // Moves the lane's carried bytes just before its read area and describes the read of
@@ -79,10 +79,9 @@ public:
     TLaneScheduler(TLaneKind Kind, const TLaneNextFiles& NextFiles, const TLaneFilesDone& Done,
                    const TLaneKeepGoing& KeepGoing, const TLaneBytesRead& BytesRead)
         : FKind(MD5SupportedLaneKind(Kind)), FNextFiles(NextFiles), FDone(Done), FKeepGoing(KeepGoing),
-          FBytesRead(BytesRead),
-          FLanes(MD5LaneCount(FKind)), FMemory(FLanes.size() * LaneBufferSize),
-          FReader(MD5LaneCount(FKind), true), FPulled(FLanes.size()), FOpens(FLanes.size()),
-          FReads(FLanes.size()), FReadLanes(FLanes.size())
+          FBytesRead(BytesRead), FLanes(MD5LaneCount(FKind)), FMemory(FLanes.size() * LaneBufferSize),
+          FReader(MD5LaneCount(FKind), true), FPulled(FLanes.size()), FOpens(FLanes.size()), FReads(FLanes.size()),
+          FReadLanes(FLanes.size())
     {
         for (size_t Lane = 0; Lane < FLanes.size(); ++Lane)
             FLanes[Lane].Buffer = FMemory.data() + Lane * LaneBufferSize;
@@ -296,8 +295,8 @@ private:
     std::vector<TLaneFile> FPulled; // the files of a batch of opens
     std::vector<TLaneOpen> FOpens;
     std::vector<TLaneRead> FReads;
-    std::vector<unsigned> FReadLanes; // the lane of each read in FReads
-    std::deque<TOpenedFile> FOpened;  // in the order pulled
+    std::vector<unsigned> FReadLanes;  // the lane of each read in FReads
+    std::deque<TOpenedFile> FOpened;   // in the order pulled
     std::vector<TLaneResult> FResults; // not yet handed over
     TMD5Lanes FState{};
     // NextFile had no file this round: idle lanes wait for the next one.

@@ -22,7 +22,7 @@ inline constexpr std::size_t LaneFileBufferBytes = 64 + 32 * 1024 + 128;
 unsigned LaneFileDescriptors(TLaneKind Kind);
 
 struct TLaneFile {
-    uint64_t Ticket;      // the caller's name for the file, handed back with its result
+    uint64_t Ticket; // the caller's name for the file, handed back with its result
     std::string FileName;
 };
 

@@ -94,7 +94,8 @@ public:
     // stopping). The wait is a slice at a time: once KeepGoing says stop, what is still
     // in flight is cancelled, and Take hears the rest with stopping set, once none of them
     // can write into a buffer any more.
-    template <typename TTake> bool Complete(TTake Take, const std::function<bool()>& KeepGoing)
+    template <typename TTake>
+    bool Complete(TTake Take, const std::function<bool()>& KeepGoing)
     {
         if (!Submit())
             return false;

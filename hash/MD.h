@@ -23,10 +23,10 @@ struct TMD5Hasher {
 };
 
 struct TMD2Hasher {
-    uint8_t X[48];        // digest state, current block, work area (16 bytes each)
+    uint8_t X[48]; // digest state, current block, work area (16 bytes each)
     uint8_t Checksum[16];
-    uint8_t Count;        // bytes of the current block absorbed, 0 to 15
-    uint8_t Last;         // the checksum chaining byte (L in RFC 1319)
+    uint8_t Count; // bytes of the current block absorbed, 0 to 15
+    uint8_t Last;  // the checksum chaining byte (L in RFC 1319)
 };
 
 void MD4Init(TMD4Hasher& Hasher);

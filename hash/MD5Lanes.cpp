@@ -168,8 +168,8 @@ void MD5LaneInit(TMD5Lanes& Lanes, unsigned Lane)
     Lanes.State[3][Lane] = 0x10325476;
 }
 
-void MD5LanesCompress(TLaneKind Kind, TMD5Lanes& Lanes, const uint8_t* const Data[MD5MaxLanes],
-                      uint64_t Blocks, uint32_t Mask)
+void MD5LanesCompress(TLaneKind Kind, TMD5Lanes& Lanes, const uint8_t* const Data[MD5MaxLanes], uint64_t Blocks,
+                      uint32_t Mask)
 {
     if (Blocks == 0 || Mask == 0)
         return;

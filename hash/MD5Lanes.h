@@ -46,8 +46,8 @@ void MD5LaneInit(TMD5Lanes& Lanes, unsigned Lane);
 // Compresses Blocks consecutive 64-byte blocks from Data[L] into lane L, for each lane L
 // whose bit is set in Mask; the other lanes and their Data are left alone. Kind runs as
 // MD5SupportedLaneKind(Kind), and lanes beyond its count as scalar ones.
-void MD5LanesCompress(TLaneKind Kind, TMD5Lanes& Lanes, const uint8_t* const Data[MD5MaxLanes],
-                      uint64_t Blocks, uint32_t Mask);
+void MD5LanesCompress(TLaneKind Kind, TMD5Lanes& Lanes, const uint8_t* const Data[MD5MaxLanes], uint64_t Blocks,
+                      uint32_t Mask);
 
 // Writes MD5's padding and bit length at End, just after the last byte of a message of
 // MessageSize bytes, and returns how many bytes it wrote (9 to 72): the message then

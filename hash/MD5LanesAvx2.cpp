@@ -61,12 +61,11 @@ void LoadWords(const uint8_t* const Next[8], __m256i Out[16])
 
 } // namespace
 
-#define MD5_AVX2_STEP(Round, a, b, c, d, k, s, t)                            \
-    a = Step<Round, s>(a, b, c, d, Words[k], t);                               \
+#define MD5_AVX2_STEP(Round, a, b, c, d, k, s, t)                                                                      \
+    a = Step<Round, s>(a, b, c, d, Words[k], t);                                                                       \
     a##8 = Step<Round, s>(a##8, b##8, c##8, d##8, Words8[k], t);
 
-void MD5LanesCompressAvx2(TMD5Lanes& Lanes, const uint8_t* const Data[MD5MaxLanes], uint64_t Blocks,
-                          uint32_t Mask)
+void MD5LanesCompressAvx2(TMD5Lanes& Lanes, const uint8_t* const Data[MD5MaxLanes], uint64_t Blocks, uint32_t Mask)
 {
     // An idle lane reads this block over and over; its results are never stored.
     alignas(64) static const uint8_t Idle[64] = {};

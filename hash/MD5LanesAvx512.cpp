@@ -63,12 +63,11 @@ void LoadWords(const uint8_t* const Next[16], __m512i Out[16])
 
 } // namespace
 
-#define MD5_AVX512_STEP(Round, a, b, c, d, k, s, t)                          \
-    a = Step<Round, s>(a, b, c, d, Words[k], t);                               \
+#define MD5_AVX512_STEP(Round, a, b, c, d, k, s, t)                                                                    \
+    a = Step<Round, s>(a, b, c, d, Words[k], t);                                                                       \
     a##16 = Step<Round, s>(a##16, b##16, c##16, d##16, Words16[k], t);
 
-void MD5LanesCompressAvx512(TMD5Lanes& Lanes, const uint8_t* const Data[MD5MaxLanes], uint64_t Blocks,
-                            uint32_t Mask)
+void MD5LanesCompressAvx512(TMD5Lanes& Lanes, const uint8_t* const Data[MD5MaxLanes], uint64_t Blocks, uint32_t Mask)
 {
     // An idle lane reads this block over and over; its results are never stored.
     alignas(64) static const uint8_t Idle[64] = {};

@@ -38,8 +38,8 @@ class TOrderedHasher {
 public:
     TOrderedHasher(TLaneKind Kind, const TLaneFilesDone& Done, const TLaneKeepGoing& KeepGoing,
                    const TLaneBytesRead& BytesRead, const TReadOrderHooks& Hooks)
-        : FKind(MD5SupportedLaneKind(Kind)), FDone(Done), FKeepGoing(KeepGoing), FBytesRead(BytesRead),
-          FHooks(Hooks), FLanes(MD5LaneCount(FKind)), FStaging(OrderedStagingBytes + PaddingRoom)
+        : FKind(MD5SupportedLaneKind(Kind)), FDone(Done), FKeepGoing(KeepGoing), FBytesRead(BytesRead), FHooks(Hooks),
+          FLanes(MD5LaneCount(FKind)), FStaging(OrderedStagingBytes + PaddingRoom)
     {
     }
 
@@ -247,7 +247,7 @@ private:
     std::vector<TLane> FLanes;
     std::vector<uint8_t> FStaging;
     std::size_t FFill = 0;
-    std::vector<TPiece> FPieces; // staged, in the order read
+    std::vector<TPiece> FPieces;       // staged, in the order read
     std::span<const TLaneFile> FFiles; // the batch
     std::vector<bool> FFinished;
     std::vector<TLaneResult> FResults; // not yet handed over
@@ -256,9 +256,9 @@ private:
 
 } // namespace
 
-void HashFilesInReadOrder(TLaneKind Kind, unsigned Window, const TLaneNextFiles& NextFiles,
-                          const TLaneFilesDone& Done, const TLaneKeepGoing& KeepGoing,
-                          const TLaneBytesRead& BytesRead, const TReadOrderHooks& Hooks)
+void HashFilesInReadOrder(TLaneKind Kind, unsigned Window, const TLaneNextFiles& NextFiles, const TLaneFilesDone& Done,
+                          const TLaneKeepGoing& KeepGoing, const TLaneBytesRead& BytesRead,
+                          const TReadOrderHooks& Hooks)
 {
     TOrderedHasher Hasher(Kind, Done, KeepGoing, BytesRead, Hooks);
     std::vector<TLaneFile> Files(std::max(1u, Window));

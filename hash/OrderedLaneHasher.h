@@ -25,6 +25,6 @@ struct TReadOrderHooks {
 // Returns when NextFiles has no file, or when KeepGoing (asked between reads and rounds
 // of hashing) says stop: then the files pulled and not done get HashErrRead. BytesRead,
 // when given, is told of every read.
-void HashFilesInReadOrder(TLaneKind Kind, unsigned Window, const TLaneNextFiles& NextFiles,
-                          const TLaneFilesDone& Done, const TLaneKeepGoing& KeepGoing,
-                          const TLaneBytesRead& BytesRead = {}, const TReadOrderHooks& Hooks = {});
+void HashFilesInReadOrder(TLaneKind Kind, unsigned Window, const TLaneNextFiles& NextFiles, const TLaneFilesDone& Done,
+                          const TLaneKeepGoing& KeepGoing, const TLaneBytesRead& BytesRead = {},
+                          const TReadOrderHooks& Hooks = {});

@@ -16,10 +16,10 @@ namespace {
 struct TReadPlace {
     unsigned Index;
     // Compared in this order.
-    bool Unknown;     // the file could not be looked at
+    bool Unknown; // the file could not be looked at
     uint64_t Device;
-    bool Unplaced;    // ordered by inode rather than by place
-    uint64_t Key;     // the place or the inode number
+    bool Unplaced; // ordered by inode rather than by place
+    uint64_t Key;  // the place or the inode number
 
     auto Rank() const { return std::tie(Unknown, Device, Unplaced, Key); }
 };
@@ -40,8 +40,8 @@ std::optional<uint64_t> FirstExtentOffset(const std::string& FileName)
     Map->fm_length = FIEMAP_MAX_OFFSET;
     Map->fm_extent_count = 1;
     struct stat Status {};
-    const bool Asked = fstat(Descriptor, &Status) == 0 && S_ISREG(Status.st_mode)
-                       && ioctl(Descriptor, FS_IOC_FIEMAP, Map) == 0;
+    const bool Asked =
+        fstat(Descriptor, &Status) == 0 && S_ISREG(Status.st_mode) && ioctl(Descriptor, FS_IOC_FIEMAP, Map) == 0;
     close(Descriptor);
     if (!Asked || Map->fm_mapped_extents == 0 || (Map->fm_extents[0].fe_flags & FIEMAP_EXTENT_UNKNOWN) != 0)
         return std::nullopt;

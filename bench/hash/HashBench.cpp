@@ -31,7 +31,8 @@ void HashDigest(benchmark::State& State, int32_t HashType)
         THashContext Context{};
         HashInit(&Context, HashType);
         for (size_t Offset = 0; Offset < Bytes.size(); Offset += PieceSize)
-            HashUpdate(&Context, Bytes.data() + Offset, static_cast<int32_t>(std::min(PieceSize, Bytes.size() - Offset)));
+            HashUpdate(&Context, Bytes.data() + Offset,
+                       static_cast<int32_t>(std::min(PieceSize, Bytes.size() - Offset)));
         HashFinal(&Context, Digest);
         benchmark::DoNotOptimize(Digest);
     }

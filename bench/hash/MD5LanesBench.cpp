@@ -68,4 +68,7 @@ void SingleStream(benchmark::State& State)
 BENCHMARK(SingleStream)->Name("MD5Lanes/single-stream")->Args({1 << 20});
 BENCHMARK_CAPTURE(LaneKernel, scalar, TLaneKind::Scalar)->Name("MD5Lanes/scalar")->Args({1 << 20, 0});
 BENCHMARK_CAPTURE(LaneKernel, avx2, TLaneKind::Avx2)->Name("MD5Lanes/avx2")->Args({1 << 20, 0})->Args({1 << 20, 1});
-BENCHMARK_CAPTURE(LaneKernel, avx512, TLaneKind::Avx512)->Name("MD5Lanes/avx512")->Args({1 << 20, 0})->Args({1 << 20, 1});
+BENCHMARK_CAPTURE(LaneKernel, avx512, TLaneKind::Avx512)
+    ->Name("MD5Lanes/avx512")
+    ->Args({1 << 20, 0})
+    ->Args({1 << 20, 1});

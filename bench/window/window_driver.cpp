@@ -71,6 +71,7 @@ int main(int argc, char* argv[])
                                    : Last == QStringLiteral("EVERY FILE APPEARS OK!"));
     std::printf("%lld lines shown in %.3f s\n", static_cast<long long>(Memo->lineCount()), Seconds);
     if (!Finished)
-        std::fprintf(stderr, "did not finish: %s\n", qPrintable(Answers.Boxes.isEmpty() ? Last : Answers.Boxes.join(u'\n')));
+        std::fprintf(stderr, "did not finish: %s\n",
+                     qPrintable(Answers.Boxes.isEmpty() ? Last : Answers.Boxes.join(u'\n')));
     return Finished ? 0 : 1;
 }

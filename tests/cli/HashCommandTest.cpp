@@ -1,10 +1,10 @@
 // vloom hash against md5sum, both ways, with names that need escaping; and standard input.
-#include "core/ChecksumLists.h"
 #include "ChildProcess.h"
 #include "CoreTestSupport.h"
 #include "TestFiles.h"
-#include "hash/CryptoAPI.h"
 #include "cli/Vloom.h"
+#include "core/ChecksumLists.h"
+#include "hash/CryptoAPI.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@ namespace {
 
 // Names md5sum writes plainly and names it escapes, each with a content of its own.
 const std::vector<std::string> AwkwardNames = {
-    "sp ace",  "new\nline", "back\\slash", "cr\rx",     "*star", " lead", "trail ", "tab\tx",
-    "\\n",     "two\n\nlines\\", "\xc3\xbc.txt", "\xff\xfe",
+    "sp ace", "new\nline", "back\\slash", "cr\rx",          "*star",        " lead",
+    "trail ", "tab\tx",    "\\n",         "two\n\nlines\\", "\xc3\xbc.txt", "\xff\xfe",
 };
 
 class HashRoundTripTest : public testing::Test {
@@ -132,8 +132,8 @@ TEST(HashCommandTest, HashesAllOfALongInputAsTheSameFileHashes)
         Content += std::to_string(Index * 7919) + '\n';
     TTempFolder Folder;
     const std::string Path = Folder.Make("same", Content);
-    for (const auto& [Name, Type] : {std::pair("md5", HashTypeMD5), std::pair("MD4", HashTypeMD4),
-                                     std::pair("Adler32", HashTypeAdler32)}) {
+    for (const auto& [Name, Type] :
+         {std::pair("md5", HashTypeMD5), std::pair("MD4", HashTypeMD4), std::pair("Adler32", HashTypeAdler32)}) {
         std::istringstream In(Content);
         const TRun Piped = RunWithInput({"hash", "-t", Name, "-", "-"}, &In);
         ASSERT_EQ(Piped.Status, 0) << Piped.Err;

@@ -24,24 +24,20 @@ TEST_P(JsonStringTest, EscapesWhatJsonOrATerminalCannotTakePlainly)
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, JsonStringTest,
-    testing::Values(TEscaped{"", R"("")"}, TEscaped{"docs/a b.txt", R"("docs/a b.txt")"},
-                    TEscaped{"say \"hi\"\\", R"("say \"hi\"\\")"},
-                    TEscaped{"n\nr\rt\t", R"("n\nr\rt\t")"},
-                    TEscaped{std::string("\0\x01\x1b[31m\x7f", 8), R"("\u0000\u0001\u001b[31m\u007f")"},
-                    // Valid UTF-8 of two, three and four bytes stands; C1 controls are escaped.
-                    TEscaped{"\xc3\xbc \xe2\x82\xac \xf0\x9d\x84\x9e", "\"\xc3\xbc \xe2\x82\xac \xf0\x9d\x84\x9e\""},
-                    TEscaped{"\xc2\x80\xc2\x9b\xc2\xa0", "\"\\u0080\\u009b\xc2\xa0\""},
-                    TEscaped{"r\xe2\x80\xaetxt\xd8\x9c\xe2\x81\xa9\xe2\x80\xaf", "\"r\\u202etxt\\u061c\\u2069\xe2\x80\xaf\""},
-                    // Each byte outside valid UTF-8 on its own.
-                    TEscaped{"\xff\xfe", R"("\udcff\udcfe")"},
-                    TEscaped{"a\xc3", R"("a\udcc3")"},
-                    TEscaped{"\xc3(", R"("\udcc3(")"},
-                    TEscaped{"\xc0\xaf", R"("\udcc0\udcaf")"},
-                    TEscaped{"\xe0\x80\xaf", R"("\udce0\udc80\udcaf")"},
-                    TEscaped{"\xed\xa0\x80", R"("\udced\udca0\udc80")"},
-                    TEscaped{"\xf4\x90\x80\x80", R"("\udcf4\udc90\udc80\udc80")"},
-                    TEscaped{"\xf0\x9f\x98!", R"("\udcf0\udc9f\udc98!")"},
-                    TEscaped{"\x80\xc3\xbc", "\"\\udc80\xc3\xbc\""}));
+    testing::Values(
+        TEscaped{"", R"("")"}, TEscaped{"docs/a b.txt", R"("docs/a b.txt")"},
+        TEscaped{"say \"hi\"\\", R"("say \"hi\"\\")"}, TEscaped{"n\nr\rt\t", R"("n\nr\rt\t")"},
+        TEscaped{std::string("\0\x01\x1b[31m\x7f", 8), R"("\u0000\u0001\u001b[31m\u007f")"},
+        // Valid UTF-8 of two, three and four bytes stands; C1 controls are escaped.
+        TEscaped{"\xc3\xbc \xe2\x82\xac \xf0\x9d\x84\x9e", "\"\xc3\xbc \xe2\x82\xac \xf0\x9d\x84\x9e\""},
+        TEscaped{"\xc2\x80\xc2\x9b\xc2\xa0", "\"\\u0080\\u009b\xc2\xa0\""},
+        TEscaped{"r\xe2\x80\xaetxt\xd8\x9c\xe2\x81\xa9\xe2\x80\xaf", "\"r\\u202etxt\\u061c\\u2069\xe2\x80\xaf\""},
+        // Each byte outside valid UTF-8 on its own.
+        TEscaped{"\xff\xfe", R"("\udcff\udcfe")"}, TEscaped{"a\xc3", R"("a\udcc3")"}, TEscaped{"\xc3(", R"("\udcc3(")"},
+        TEscaped{"\xc0\xaf", R"("\udcc0\udcaf")"}, TEscaped{"\xe0\x80\xaf", R"("\udce0\udc80\udcaf")"},
+        TEscaped{"\xed\xa0\x80", R"("\udced\udca0\udc80")"},
+        TEscaped{"\xf4\x90\x80\x80", R"("\udcf4\udc90\udc80\udc80")"},
+        TEscaped{"\xf0\x9f\x98!", R"("\udcf0\udc9f\udc98!")"}, TEscaped{"\x80\xc3\xbc", "\"\\udc80\xc3\xbc\""}));
 
 // Every kind of byte string, each with a number and a nested object beside it.
 const std::vector<std::string> Names = {
@@ -79,17 +75,16 @@ TEST(JsonTextTest, ReadsBackAsTheSameBytesAndNumbers)
     std::string Lines;
     std::string Expected;
     for (std::size_t Index = 0; Index < Names.size(); ++Index) {
-        const std::string Line = TJsonObject()
-                                     .AddText("path", Names[Index])
-                                     .AddNumber("n", Index)
-                                     .AddObject("summary", TJsonObject()
-                                                               .AddNumber("tested", UINT64_MAX - Index)
-                                                               .AddText("checkfile", "-"))
-                                     .Text();
+        const std::string Line =
+            TJsonObject()
+                .AddText("path", Names[Index])
+                .AddNumber("n", Index)
+                .AddObject("summary", TJsonObject().AddNumber("tested", UINT64_MAX - Index).AddText("checkfile", "-"))
+                .Text();
         EXPECT_EQ(Line.find('\n'), std::string::npos) << Line;
         Lines += Line + '\n';
-        Expected += Hex(Names[Index]) + " " + std::to_string(Index) + " {\"tested\": " +
-                    std::to_string(UINT64_MAX - Index) + ", \"checkfile\": \"-\"}\n";
+        Expected += Hex(Names[Index]) + " " + std::to_string(Index)
+                    + " {\"tested\": " + std::to_string(UINT64_MAX - Index) + ", \"checkfile\": \"-\"}\n";
     }
     TTempFolder Scratch;
     const TProgramRun Read = RunProgram({"/usr/bin/python3", "-c", Reader}, Scratch.Path(), Lines);

@@ -1,9 +1,9 @@
 // Ctrl-C while the progress line shows: the count of the files ahead must never hold
 // the program back.
-#include "core/CheckfileFormat.h"
 #include "CoreTestSupport.h"
 #include "TestFiles.h"
 #include "cli/ProgressMeter.h"
+#include "core/CheckfileFormat.h"
 
 #include <chrono>
 #include <csignal>

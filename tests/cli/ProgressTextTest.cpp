@@ -41,33 +41,32 @@ TEST_P(ProgressTextTest, ShowsWhatFitsTheWidth)
     EXPECT_EQ(ProgressText(GetParam().Figures, GetParam().Width), GetParam().Text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Figures, ProgressTextTest,
-    testing::Values(
-        // The time left once the totals are known.
-        TProgressCase{Figures(120, 300 * MiB, {}, {}, 2), 80, "120 files, 300.0 MiB, 150.0 MiB/s"},
-        TProgressCase{ManyFiles, 80, "120/2000 files, 300.0 MiB/2.9 GiB, 150.0 MiB/s, 0:18 left"},
-        TProgressCase{Figures(120, 300 * MiB, 2000, 300 * MiB + 150 * MiB * 3725, 2), 80,
-                      "120/2000 files, 300.0 MiB/545.9 GiB, 150.0 MiB/s, 1:02:05 left"},
-        // No rate before any byte is done.
-        TProgressCase{Figures(3, 0, 5, 512, 1), 80, "3/5 files, 0 B/512 B"},
-        // Inside one large file the bytes, the rate and the time left move.
-        TProgressCase{OneLargeFile, 80, "0/1 files, 1.0 GiB/4.4 GiB, 128.0 MiB/s, 0:27 left"},
-        TProgressCase{FurtherInto, 80, "0/1 files, 3.0 GiB/4.4 GiB, 128.0 MiB/s, 0:11 left"},
-        TProgressCase{Figures(1, 4505 * MiB, 1, 4505 * MiB, 35), 80, "1/1 files, 4.4 GiB/4.4 GiB, 128.7 MiB/s, 0:00 left"},
-        // Narrower terminals: the rate goes first, then the files, then the time left, then the rest is cut;
-        // the last column stays free.
-        TProgressCase{OneLargeFile, 51, "0/1 files, 1.0 GiB/4.4 GiB, 128.0 MiB/s, 0:27 left"},
-        TProgressCase{OneLargeFile, 50, "0/1 files, 1.0 GiB/4.4 GiB, 0:27 left"},
-        TProgressCase{OneLargeFile, 38, "0/1 files, 1.0 GiB/4.4 GiB, 0:27 left"},
-        TProgressCase{OneLargeFile, 37, "1.0 GiB/4.4 GiB, 0:27 left"},
-        TProgressCase{OneLargeFile, 26, "1.0 GiB/4.4 GiB"},
-        TProgressCase{OneLargeFile, 16, "1.0 GiB/4.4 GiB"},
-        TProgressCase{OneLargeFile, 10, "1.0 GiB/4"},
-        TProgressCase{OneLargeFile, 1, ""},
-        TProgressCase{OneLargeFile, 0, ""},
-        TProgressCase{ManyFiles, 57, "120/2000 files, 300.0 MiB/2.9 GiB, 0:18 left"},
-        TProgressCase{Figures(3, 0, 5, 512, 1), 20, "0 B/512 B"}));
+INSTANTIATE_TEST_SUITE_P(Figures, ProgressTextTest,
+                         testing::Values(
+                             // The time left once the totals are known.
+                             TProgressCase{Figures(120, 300 * MiB, {}, {}, 2), 80, "120 files, 300.0 MiB, 150.0 MiB/s"},
+                             TProgressCase{ManyFiles, 80, "120/2000 files, 300.0 MiB/2.9 GiB, 150.0 MiB/s, 0:18 left"},
+                             TProgressCase{Figures(120, 300 * MiB, 2000, 300 * MiB + 150 * MiB * 3725, 2), 80,
+                                           "120/2000 files, 300.0 MiB/545.9 GiB, 150.0 MiB/s, 1:02:05 left"},
+                             // No rate before any byte is done.
+                             TProgressCase{Figures(3, 0, 5, 512, 1), 80, "3/5 files, 0 B/512 B"},
+                             // Inside one large file the bytes, the rate and the time left move.
+                             TProgressCase{OneLargeFile, 80, "0/1 files, 1.0 GiB/4.4 GiB, 128.0 MiB/s, 0:27 left"},
+                             TProgressCase{FurtherInto, 80, "0/1 files, 3.0 GiB/4.4 GiB, 128.0 MiB/s, 0:11 left"},
+                             TProgressCase{Figures(1, 4505 * MiB, 1, 4505 * MiB, 35), 80,
+                                           "1/1 files, 4.4 GiB/4.4 GiB, 128.7 MiB/s, 0:00 left"},
+                             // Narrower terminals: the rate goes first, then the files, then the time left, then the
+                             // rest is cut; the last column stays free.
+                             TProgressCase{OneLargeFile, 51, "0/1 files, 1.0 GiB/4.4 GiB, 128.0 MiB/s, 0:27 left"},
+                             TProgressCase{OneLargeFile, 50, "0/1 files, 1.0 GiB/4.4 GiB, 0:27 left"},
+                             TProgressCase{OneLargeFile, 38, "0/1 files, 1.0 GiB/4.4 GiB, 0:27 left"},
+                             TProgressCase{OneLargeFile, 37, "1.0 GiB/4.4 GiB, 0:27 left"},
+                             TProgressCase{OneLargeFile, 26, "1.0 GiB/4.4 GiB"},
+                             TProgressCase{OneLargeFile, 16, "1.0 GiB/4.4 GiB"},
+                             TProgressCase{OneLargeFile, 10, "1.0 GiB/4"}, TProgressCase{OneLargeFile, 1, ""},
+                             TProgressCase{OneLargeFile, 0, ""},
+                             TProgressCase{ManyFiles, 57, "120/2000 files, 300.0 MiB/2.9 GiB, 0:18 left"},
+                             TProgressCase{Figures(3, 0, 5, 512, 1), 20, "0 B/512 B"}));
 
 TEST(ProgressTextTest, NeverFillsTheLastColumn)
 {
@@ -108,8 +107,8 @@ TEST(TerminalWidthTest, IsTheTerminalsColumnsElseColumnsFromTheEnvironmentElseTh
     struct TCase {
         const char* Columns; // null: unset
         unsigned short TerminalColumns;
-        unsigned Width;      // on the terminal
-        unsigned Elsewhere;  // on a pipe, or no file at all
+        unsigned Width;     // on the terminal
+        unsigned Elsewhere; // on a pipe, or no file at all
     };
     const TCase Cases[] = {
         {nullptr, 37, 37, DefaultTerminalWidth},

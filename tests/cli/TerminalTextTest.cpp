@@ -26,10 +26,16 @@ TEST(TerminalTextTest, EscapesControlsReorderingAndNonUtf8AndDoublesBackslashes)
         {"backslashes", "a\\b\\\\", "a\\\\b\\\\\\\\"},
         {"a backslash that looks like an escape", "\\x41", "\\\\x41"},
         {"C1 controls U+0080 and U+009F", "\xc2\x80|\xc2\x9f", "\\xc2\\x80|\\xc2\\x9f"},
-        {"the single-byte CSI of C1", "\xc2\x9b" "31m", "\\xc2\\x9b31m"},
+        {"the single-byte CSI of C1",
+         "\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b31m"},
         {"U+00A0 and U+00FF are no controls", "\xc2\xa0\xc3\xbf", "\xc2\xa0\xc3\xbf"},
         {"C2 at the end or before other bytes", "\xc2\xc2\x7f\xc2", "\\xc2\\xc2\\x7f\\xc2"},
-        {"a raw CSI byte, no UTF-8", "\x9b" "2J", "\\x9b2J"},
+        {"a raw CSI byte, no UTF-8",
+         "\x9b"
+         "2J",
+         "\\x9b2J"},
         {"bytes that are not UTF-8", "\xff\xfe\x80\x9f\xe2\x82", "\\xff\\xfe\\x80\\x9f\\xe2\\x82"},
         {"overlong, surrogate and beyond U+10FFFF", "\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80",
          "\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80"},
@@ -97,7 +103,8 @@ TEST(TerminalTextTest, RandomNamesComeBackWholeAndShowNothingUnsafe)
 {
     std::mt19937 Random(20261213);
     // Bytes near the rules' edges drawn often, any byte sometimes.
-    const std::string Favoured = "\\xu{}0123456789abcdefABCDEF\xc2\x80\x9f\xa0\x1b\x7f\r\n\xe2\x80\x81\xae\xa6\xd8\x9c"s + '\0';
+    const std::string Favoured =
+        "\\xu{}0123456789abcdefABCDEF\xc2\x80\x9f\xa0\x1b\x7f\r\n\xe2\x80\x81\xae\xa6\xd8\x9c"s + '\0';
     for (int Round = 0; Round < 20000; ++Round) {
         std::string Name(std::uniform_int_distribution<std::size_t>(0, 24)(Random), '\0');
         for (char& Byte : Name)

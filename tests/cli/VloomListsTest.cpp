@@ -2,10 +2,10 @@
 // run in this process with captured streams.
 #include "cli/Vloom.h"
 
+#include "TestFiles.h"
+#include "cli/TerminalText.h"
 #include "core/CheckfileFormat.h"
 #include "core/FileErrorText.h"
-#include "cli/TerminalText.h"
-#include "TestFiles.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr char SumOfA[] = "0cc175b9c0f1b6a831c399e269772661";   // "a"
-constexpr char SumOfB[] = "92eb5ffee6ae2fec3ad71c777531578f";   // "b"
-constexpr char SumOfC[] = "4a8a08f09d37b73795649038408b5f33";   // "c"
+constexpr char SumOfA[] = "0cc175b9c0f1b6a831c399e269772661"; // "a"
+constexpr char SumOfB[] = "92eb5ffee6ae2fec3ad71c777531578f"; // "b"
+constexpr char SumOfC[] = "4a8a08f09d37b73795649038408b5f33"; // "c"
 constexpr char SumOfAUpper[] = "0CC175B9C0F1B6A831C399E269772661";
 
 struct TRun {
@@ -86,28 +86,47 @@ TEST_P(ListFormatTest, IsRecognisedFromItsContent)
 INSTANTIATE_TEST_SUITE_P(
     Formats, ListFormatTest,
     testing::Values(
-        TListCase{"Md5sum", std::string(SumOfA) + "  a\n" + SumOfB + " *sub/b\n", 0, {"2 files tested.", "EVERY FILE APPEARS OK!"}},
-        TListCase{"Md5sumUpperCase", std::string(SumOfAUpper) + "  a\n", 0, {"EVERY FILE APPEARS OK!"}},
-        TListCase{"Bsd", "MD5 (a) = " + std::string(SumOfAUpper) + "\nMD5 (sub/c) = " + SumOfC + "\n", 0,
+        TListCase{"Md5sum",
+                  std::string(SumOfA) + "  a\n" + SumOfB + " *sub/b\n",
+                  0,
                   {"2 files tested.", "EVERY FILE APPEARS OK!"}},
-        TListCase{"Openssl", "MD5(a)= " + std::string(SumOfAUpper) + "\nMD5(sub/c)= " + SumOfC + "\n", 0,
+        TListCase{"Md5sumUpperCase", std::string(SumOfAUpper) + "  a\n", 0, {"EVERY FILE APPEARS OK!"}},
+        TListCase{"Bsd",
+                  "MD5 (a) = " + std::string(SumOfAUpper) + "\nMD5 (sub/c) = " + SumOfC + "\n",
+                  0,
+                  {"2 files tested.", "EVERY FILE APPEARS OK!"}},
+        TListCase{"Openssl",
+                  "MD5(a)= " + std::string(SumOfAUpper) + "\nMD5(sub/c)= " + SumOfC + "\n",
+                  0,
                   {"2 files tested.", "EVERY FILE APPEARS OK!"}},
         // The first record sets the format: a BSD line in openssl's list is no record.
-        TListCase{"OpensslThenBsd", "MD5(a)= " + std::string(SumOfA) + "\nMD5 (sub/c) = " + SumOfC + "\n", 1,
+        TListCase{"OpensslThenBsd",
+                  "MD5(a)= " + std::string(SumOfA) + "\nMD5 (sub/c) = " + SumOfC + "\n",
+                  1,
                   {"1 files tested.", "1 lines of the checkfile could not be read as records."}},
-        TListCase{"Checkfile", "; header\r\n" + std::string(SumOfA) + "|a\r\n" + SumOfB + "|sub\\b\r\n", 0,
+        TListCase{"Checkfile",
+                  "; header\r\n" + std::string(SumOfA) + "|a\r\n" + SumOfB + "|sub\\b\r\n",
+                  0,
                   {"2 files tested."}},
         // A checkfile compares its sums as text.
-        TListCase{"CheckfileUpperCase", std::string(SumOfAUpper) + "|a\r\n", 1,
+        TListCase{"CheckfileUpperCase",
+                  std::string(SumOfAUpper) + "|a\r\n",
+                  1,
                   {"1 files MD5 sums did not match! Either these files were damaged or they were modified."}},
         // The first record sets the format; a checkfile record in an md5sum list is no record.
-        TListCase{"MixedFormats", std::string(SumOfA) + "  a\n" + SumOfB + "|sub\\b\nnot a record\n", 1,
+        TListCase{"MixedFormats",
+                  std::string(SumOfA) + "  a\n" + SumOfB + "|sub\\b\nnot a record\n",
+                  1,
                   {"1 files tested.", "2 lines of the checkfile could not be read as records."}},
         // In md5sum's lines a backslash belongs to the name.
-        TListCase{"Md5sumBackslash", std::string(SumOfB) + "  sub\\b\n", 1,
+        TListCase{"Md5sumBackslash",
+                  std::string(SumOfB) + "  sub\\b\n",
+                  1,
                   {"1 files could not be tested. Either they could not be opened or were not there."}},
         TListCase{"Md5sumEscapedBackslash", "\\" + std::string(SumOfB) + "  sub\\\\b\n", 1, {"No files were tested."}},
-        TListCase{"Md5sumClimbingOut", std::string(SumOfA) + "  ../data/a\n", 1,
+        TListCase{"Md5sumClimbingOut",
+                  std::string(SumOfA) + "  ../data/a\n",
+                  1,
                   {"ERROR: Path leads outside the checkfile's folder (../data/a)"}}),
     [](const testing::TestParamInfo<TListCase>& Info) { return Info.param.Name; });
 
@@ -176,21 +195,21 @@ TEST_P(SelectionTest, TestsOnlyTheRecordsAtOrBelowThePaths)
         Expected += "OK: " + Data(Tested) + "\n";
     EXPECT_EQ(Checked.Out.substr(Checked.Out.find('\n') + 1, Expected.size()), Expected) << Checked.Out;
     const std::size_t Count = GetParam().Tested.size();
-    EXPECT_TRUE(Has(Checked.Out, Count == 0 ? "\nNo files were tested.\n" : "\n" + std::to_string(Count) + " files tested.\n"));
+    EXPECT_TRUE(
+        Has(Checked.Out, Count == 0 ? "\nNo files were tested.\n" : "\n" + std::to_string(Count) + " files tested.\n"));
     EXPECT_EQ(Checked.Status, GetParam().Tested.empty() ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, SelectionTest,
-    testing::Values(TSelectionCase{"Folder", {"sub"}, {"sub/b", "sub/c"}},
-                    TSelectionCase{"File", {"sub/c"}, {"sub/c"}},
-                    TSelectionCase{"Several", {"a", "subx"}, {"a", "subx/a"}},
-                    TSelectionCase{"Absolute", {"@sub"}, {"sub/b", "sub/c"}},
-                    TSelectionCase{"DotsAndSlashes", {"./sub//"}, {"sub/b", "sub/c"}},
-                    TSelectionCase{"BaseItself", {"."}, {"a", "sub/b", "sub/c", "subx/a"}},
-                    TSelectionCase{"NamePrefixIsNoFolder", {"su"}, {}},
-                    TSelectionCase{"Nothing", {"none"}, {}}),
-    [](const testing::TestParamInfo<TSelectionCase>& Info) { return Info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Paths, SelectionTest,
+                         testing::Values(TSelectionCase{"Folder", {"sub"}, {"sub/b", "sub/c"}},
+                                         TSelectionCase{"File", {"sub/c"}, {"sub/c"}},
+                                         TSelectionCase{"Several", {"a", "subx"}, {"a", "subx/a"}},
+                                         TSelectionCase{"Absolute", {"@sub"}, {"sub/b", "sub/c"}},
+                                         TSelectionCase{"DotsAndSlashes", {"./sub//"}, {"sub/b", "sub/c"}},
+                                         TSelectionCase{"BaseItself", {"."}, {"a", "sub/b", "sub/c", "subx/a"}},
+                                         TSelectionCase{"NamePrefixIsNoFolder", {"su"}, {}},
+                                         TSelectionCase{"Nothing", {"none"}, {}}),
+                         [](const testing::TestParamInfo<TSelectionCase>& Info) { return Info.param.Name; });
 
 // A path that selects no record is named on standard error (an object with --json) and
 // fails the check, however well the other records match.
@@ -207,7 +226,8 @@ TEST_F(VloomListsTest, APathThatSelectsNoRecordIsNamedAndFails)
     EXPECT_EQ(Quiet.Status, 1);
 
     const TRun Json = RunVloomWith({"check", "--json", List, "nothere"});
-    EXPECT_TRUE(Has(Json.Out, "{\"path\":\"nothere\",\"result\":\"unmatched\",\"error\":\"no file in the list lies there\"}\n"))
+    EXPECT_TRUE(
+        Has(Json.Out, "{\"path\":\"nothere\",\"result\":\"unmatched\",\"error\":\"no file in the list lies there\"}\n"))
         << Json.Out;
     EXPECT_EQ(Json.Err, "");
     EXPECT_EQ(Json.Status, 1);
@@ -245,8 +265,8 @@ TEST_F(VloomListsTest, AuditWithPathsLooksOnlyBelowThem)
 // summary, whose verdict the exit status follows.
 TEST_F(VloomListsTest, AuditInJsonShowsUnlistedFilesAndCountsThem)
 {
-    const std::string List = Root.Make("data/list.md5", std::string(SumOfA) + "  a\n" + SumOfB + "  sub/b\n" + SumOfC
-                                                            + "  sub/c\n");
+    const std::string List =
+        Root.Make("data/list.md5", std::string(SumOfA) + "  a\n" + SumOfB + "  sub/b\n" + SumOfC + "  sub/c\n");
 
     const TRun Audit = RunVloomWith({"check", "--json", "--audit", List});
     EXPECT_TRUE(Has(Audit.Out, "{\"path\":\"" + Data("subx/a") + "\",\"result\":\"left-out\"}\n")) << Audit.Out;
@@ -301,8 +321,8 @@ TEST_F(VloomListsTest, LinksThatCannotBeFollowedAreLeftOut)
     EXPECT_EQ(Quiet.Status, 1);
 
     const TRun Json = RunVloomWith({"make", "--json", "-o", Root.Path("made.md5"), Data("sub")});
-    EXPECT_TRUE(Has(Json.Out, "{\"path\":\"" + Data("sub/dangling") + "\",\"error\":\"" + Line
-                                  + SystemErrorText(ENOENT) + "\"}\n"))
+    EXPECT_TRUE(Has(Json.Out, "{\"path\":\"" + Data("sub/dangling") + "\",\"error\":\"" + Line + SystemErrorText(ENOENT)
+                                  + "\"}\n"))
         << Json.Out;
     EXPECT_TRUE(Has(Json.Out, "\"left_out\":2,")) << Json.Out;
     EXPECT_EQ(Json.Status, 1);
@@ -324,8 +344,8 @@ TEST_F(VloomListsTest, StatusPrintsNothing)
 TEST_F(VloomListsTest, IgnoreMissingSkipsOnlyFilesThatAreNotThere)
 {
     // A folder exists but cannot be read as a file.
-    const std::string List = Root.Make("data/list.md5", std::string(SumOfA) + "  a\n" + SumOfB + "  gone\n" + SumOfC
-                                                            + "  sub\n");
+    const std::string List =
+        Root.Make("data/list.md5", std::string(SumOfA) + "  a\n" + SumOfB + "  gone\n" + SumOfC + "  sub\n");
     const TRun Counted = RunVloomWith({"check", List});
     EXPECT_TRUE(Has(Counted.Out, "ERROR: Could not open file (" + Data("gone") + ")\n")) << Counted.Out;
     EXPECT_TRUE(Has(Counted.Out, "\n2 files could not be tested.")) << Counted.Out;
@@ -353,8 +373,8 @@ TEST_F(VloomListsTest, WarnNamesEachLineThatIsNoRecord)
 
 TEST_F(VloomListsTest, JsonWritesOnlyObjects)
 {
-    const std::string List = Root.Make("data/list.md5", std::string(SumOfA) + "  a\n" + SumOfA + "  sub/b\n" + SumOfA
-                                                            + "  gone\nxx\n");
+    const std::string List =
+        Root.Make("data/list.md5", std::string(SumOfA) + "  a\n" + SumOfA + "  sub/b\n" + SumOfA + "  gone\nxx\n");
     const TRun Checked = RunVloomWith({"check", "--json", List});
     EXPECT_EQ(Checked.Out,
               "{\"path\":\"" + Data("a") + "\",\"result\":\"ok\",\"expected\":\"" + SumOfA + "\",\"calculated\":\""
@@ -367,8 +387,9 @@ TEST_F(VloomListsTest, JsonWritesOnlyObjects)
 
     const TRun Made = RunVloomWith({"make", "--json", "--output", Root.Path("made.md5"), Data("sub")});
     EXPECT_EQ(Made.Out, "{\"path\":\"" + Data("sub/b") + "\",\"md5\":\"" + SumOfB + "\"}\n{\"path\":\"" + Data("sub/c")
-                            + "\",\"md5\":\"" + SumOfC + "\"}\n{\"summary\":{\"hashed\":2,\"left_out\":0,\"checkfile\":\""
-                            + Root.Path("made.md5") + "\"}}\n")
+                            + "\",\"md5\":\"" + SumOfC
+                            + "\"}\n{\"summary\":{\"hashed\":2,\"left_out\":0,\"checkfile\":\"" + Root.Path("made.md5")
+                            + "\"}}\n")
         << Made.Out;
 }
 

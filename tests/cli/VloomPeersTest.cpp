@@ -1,9 +1,9 @@
 // The vloom program beside md5sum and python3: lists that pass from one to the other
 // with awkward names, standard input, a folder only readable by the user, and --json
 // read back by a JSON parser.
-#include "core/CheckfileFormat.h"
 #include "ChildProcess.h"
 #include "TestFiles.h"
+#include "core/CheckfileFormat.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -14,12 +14,8 @@ namespace {
 
 // Names md5sum must escape, or that a checkfile could not carry.
 const std::vector<std::pair<std::string, std::string>> AwkwardFiles = {
-    {"plain", "1"},
-    {"with space", "2"},
-    {"new\nline", "3"},
-    {"back\\slash", "4"},
-    {"sub/both \\ and\n", "5"},
-    {"sub/\xff\xfe latin", "6"},
+    {"plain", "1"},       {"with space", "2"},        {"new\nline", "3"},
+    {"back\\slash", "4"}, {"sub/both \\ and\n", "5"}, {"sub/\xff\xfe latin", "6"},
 };
 
 void MakeAwkwardTree(const TTempFolder& Root)
@@ -116,7 +112,8 @@ TEST(VloomPeersTest, JsonIsReadBackByAParser)
 
     for (const auto& [Name, Content] : AwkwardFiles) {
         const std::string Result = Name == "with space" ? "mismatch " : "ok ";
-        EXPECT_NE(Parsed.Out.find(Result + Hex("data/" + Name) + "\n"), std::string::npos) << Name << "\n" << Parsed.Out;
+        EXPECT_NE(Parsed.Out.find(Result + Hex("data/" + Name) + "\n"), std::string::npos) << Name << "\n"
+                                                                                           << Parsed.Out;
     }
     EXPECT_NE(Parsed.Out.find("summary tested=6 unreadable=0 mismatched=1 unreadable_lines=1\n"), std::string::npos)
         << Parsed.Out;
@@ -135,7 +132,8 @@ TEST(VloomPeersTest, ReadOnlyFolderIsDescribedFromOutside)
     ASSERT_EQ(chmod(Out.c_str(), 0777), 0);
     const TReachableProgram Program(VLOOM_PROGRAM);
     auto Nobody = [&](const std::vector<std::string>& Arguments) {
-        std::vector<std::string> Command{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", Program.Path()};
+        std::vector<std::string> Command{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                         Program.Path()};
         Command.insert(Command.end(), Arguments.begin(), Arguments.end());
         return RunProgram(Command, "/");
     };

@@ -1,7 +1,7 @@
 // The built program in its own process: exit statuses and real signals.
-#include "core/CheckfileFormat.h"
 #include "ChildProcess.h"
 #include "TestFiles.h"
+#include "core/CheckfileFormat.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -82,8 +82,8 @@ TEST(VloomProgramTest, AnUnknownKindOfLanesIsAnError)
         const TFinished Made = RunWithLanes(Bogus, {"make", "--jobs", "2", Root.Path()});
         EXPECT_EQ(Made.Status, 2) << Bogus;
         EXPECT_EQ(Made.Out, "") << Bogus;
-        EXPECT_EQ(Made.Err, std::string("vloom: VERILOOM_MD5_LANES must be scalar, avx2 or avx512, not '") + Bogus
-                                + "'\n");
+        EXPECT_EQ(Made.Err,
+                  std::string("vloom: VERILOOM_MD5_LANES must be scalar, avx2 or avx512, not '") + Bogus + "'\n");
         EXPECT_FALSE(std::filesystem::exists(Root.Path() + "/" + CheckFileName)) << Bogus;
     }
     EXPECT_EQ(RunWithLanes("bogus", {"--help"}).Status, 0);
@@ -186,7 +186,8 @@ TEST(VloomProgramTest, WritesEveryLineWholeInAWriteOfItsOwn)
         EXPECT_EQ(Program.Wait(), 0) << Errors;
         EXPECT_GE(Writes.size(), 200u);
         for (const std::string& Write : Writes)
-            ASSERT_TRUE(Write.find('\n') == Write.size() - 1) << "a write of " << Write.size() << " bytes: " << Write.substr(0, 200);
+            ASSERT_TRUE(Write.find('\n') == Write.size() - 1)
+                << "a write of " << Write.size() << " bytes: " << Write.substr(0, 200);
     }
 }
 

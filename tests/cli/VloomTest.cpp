@@ -1,13 +1,13 @@
 #include "cli/Vloom.h"
 
-#include "core/CheckOperation.h"
-#include "core/MakeOperation.h"
-#include "resources/VersionInfo.h"
 #include "CoreTestSupport.h"
 #include "ForcedLaneKind.h"
 #include "HeldLock.h"
 #include "TestFiles.h"
+#include "core/CheckOperation.h"
+#include "core/MakeOperation.h"
 #include "core/WindowLines.h"
+#include "resources/VersionInfo.h"
 
 #include <algorithm>
 #include <csignal>
@@ -16,8 +16,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <tuple>
 #include <sys/file.h>
+#include <tuple>
 
 namespace {
 
@@ -85,7 +85,9 @@ protected:
         std::ostringstream Err;
         TConsole Console{Out, Err};
         Console.Clock = [] { return GenerationTime; };
-        Console.CaughtSignal = [&] { return SignalOnceOutputHas && Out.str().find(SignalOnceOutputHas) != std::string::npos ? SIGINT : 0; };
+        Console.CaughtSignal = [&] {
+            return SignalOnceOutputHas && Out.str().find(SignalOnceOutputHas) != std::string::npos ? SIGINT : 0;
+        };
         const int Status = RunVloom(Arguments, Console);
         return {Status, Out.str(), Err.str()};
     }
@@ -210,9 +212,9 @@ TEST_F(VloomTest, AuditWithOnlyAddedFilesDoesNotDeclareAllOk)
 
     const TRun Vloom = Run({"check", "--audit", In("copy.md5")});
 
-    EXPECT_EQ(Vloom.Out, Joined({"Testing MD5 sums in " + In("copy.md5"), "OK: " + In("kept.txt"),
-                                 "NEW: " + In("added.txt"), "Operation complete.", "", "1 files tested.",
-                                 "1 files are not listed in the checkfile."}));
+    EXPECT_EQ(Vloom.Out,
+              Joined({"Testing MD5 sums in " + In("copy.md5"), "OK: " + In("kept.txt"), "NEW: " + In("added.txt"),
+                      "Operation complete.", "", "1 files tested.", "1 files are not listed in the checkfile."}));
     EXPECT_EQ(Vloom.Status, 1);
 }
 
@@ -356,8 +358,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {"check", "--base", "@/nowhere", "@/a-file"},
                      "vloom: @/nowhere: No such file or directory\n"},
         TTroubleCase{"FileForBase", {"check", "-b", "@/a-file", "@/a-file"}, "vloom: @/a-file: Not a directory\n"},
-        TTroubleCase{"FolderForCheckfile", {"check", "@/empty"}, "vloom: Cannot open file \"@/empty\". Is a directory.\n"},
-        TTroubleCase{"UnknownCommand", {"verify", "@"}, "vloom: unknown command 'verify'\nTry 'vloom --help' for more information.\n"}),
+        TTroubleCase{
+            "FolderForCheckfile", {"check", "@/empty"}, "vloom: Cannot open file \"@/empty\". Is a directory.\n"},
+        TTroubleCase{"UnknownCommand",
+                     {"verify", "@"},
+                     "vloom: unknown command 'verify'\nTry 'vloom --help' for more information.\n"}),
     [](const testing::TestParamInfo<TTroubleCase>& Info) { return Info.param.Name; });
 
 TEST_F(VloomTest, CheckfileWithoutRecordsIsNotASuccess)
@@ -407,44 +412,45 @@ std::size_t RecordOf(const std::string& Text, const std::string& Name)
     return Text.find("|" + Name + "\r\n") - 32;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damage, DamagedCheckfileTest,
-    testing::Values(
-        TDamageCase{"ZeroByteAfterTheSecondRecord",
-                    [](std::string Text) {
-                        // The header's three lines, then the first two records.
-                        std::size_t End = 0;
-                        for (int Line = 0; Line < 5; ++Line)
-                            End = Text.find("\r\n", Line == 0 ? 0 : End + 2);
-                        return Text.insert(End, 1, '\0');
-                    },
-                    "3 lines of the checkfile could not be read as records."},
-        TDamageCase{"BarTurnedToBrace",
-                    [](std::string Text) {
-                        Text[RecordOf(Text, "e") + 32] = '}';
-                        return Text;
-                    },
-                    "1 lines of the checkfile could not be read as records."},
-        TDamageCase{"NoiseInPlaceOfTheCheckfile",
-                    [](std::string) {
-                        // 100 lines of bytes that can neither end a line nor make a record or a comment.
-                        std::string Noise;
-                        for (int Index = 0; Index < 4000; ++Index) {
-                            char Byte = static_cast<char>((Index * 7919 + Index / 13) % 251 + 1);
-                            if (std::strchr("\r\n|; \t", Byte))
-                                Byte = 'x';
-                            Noise += Index % 40 == 39 ? '\n' : Byte;
-                        }
-                        return Noise;
-                    },
-                    "100 lines of the checkfile could not be read as records."}),
-    [](const testing::TestParamInfo<TDamageCase>& Info) { return Info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedCheckfileTest,
+                         testing::Values(TDamageCase{"ZeroByteAfterTheSecondRecord",
+                                                     [](std::string Text) {
+                                                         // The header's three lines, then the first two records.
+                                                         std::size_t End = 0;
+                                                         for (int Line = 0; Line < 5; ++Line)
+                                                             End = Text.find("\r\n", Line == 0 ? 0 : End + 2);
+                                                         return Text.insert(End, 1, '\0');
+                                                     },
+                                                     "3 lines of the checkfile could not be read as records."},
+                                         TDamageCase{"BarTurnedToBrace",
+                                                     [](std::string Text) {
+                                                         Text[RecordOf(Text, "e") + 32] = '}';
+                                                         return Text;
+                                                     },
+                                                     "1 lines of the checkfile could not be read as records."},
+                                         TDamageCase{"NoiseInPlaceOfTheCheckfile",
+                                                     [](std::string) {
+                                                         // 100 lines of bytes that can neither end a line nor make a
+                                                         // record or a comment.
+                                                         std::string Noise;
+                                                         for (int Index = 0; Index < 4000; ++Index) {
+                                                             char Byte = static_cast<char>(
+                                                                 (Index * 7919 + Index / 13) % 251 + 1);
+                                                             if (std::strchr("\r\n|; \t", Byte))
+                                                                 Byte = 'x';
+                                                             Noise += Index % 40 == 39 ? '\n' : Byte;
+                                                         }
+                                                         return Noise;
+                                                     },
+                                                     "100 lines of the checkfile could not be read as records."}),
+                         [](const testing::TestParamInfo<TDamageCase>& Info) { return Info.param.Name; });
 
 TEST_F(VloomTest, NamesReachTheTerminalEscaped)
 {
     const std::string Title = "\x1b]0;PWNED\x07\x1b[31m";
     const std::string Reversed = "r\xe2\x80\xaetxt.exe"; // shown plainly: "rexe.txt"
-    const std::string RawCsi = "\x9b" "2J";                // a C1 control byte, no UTF-8
+    const std::string RawCsi = "\x9b"
+                               "2J"; // a C1 control byte, no UTF-8
     for (const std::string& Name : {Title, Reversed, RawCsi})
         Root.Make(Name, "a");
     ASSERT_EQ(Run({"make", Root.Path()}).Status, 0);

@@ -1,10 +1,10 @@
 #include "core/CheckOperation.h"
 
-#include "core/FileHasher.h"
-#include "core/MakeOperation.h"
 #include "CoreTestSupport.h"
 #include "HeldLock.h"
 #include "TestFiles.h"
+#include "core/FileHasher.h"
+#include "core/MakeOperation.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -59,17 +59,16 @@ TEST_F(CheckOperationTest, ReportsAChangedFileAndListsItAsFailed)
     Root.Make("a.txt", "a");
     Root.Make("b.txt", "changed");
     Root.Make("c.txt", "abc");
-    const std::string Checkfile
-        = WriteChecklist({SumOfA + std::string("|a.txt"), SumOfB + "|b.txt", SumOfAbc + std::string("|c.txt")});
+    const std::string Checkfile =
+        WriteChecklist({SumOfA + std::string("|a.txt"), SumOfB + "|b.txt", SumOfAbc + std::string("|c.txt")});
 
     TCheckOutcome Outcome = CheckFiles(Checkfile, View);
 
-    EXPECT_EQ(View.Lines,
-              (std::vector<std::string>{"Testing MD5 sums in " + Checkfile, "OK: " + In("a.txt"),
-                                        "ERROR: MD5 sum does not match for " + In("b.txt") + ". Expected: " + SumOfB
-                                            + " Calculated: 8977dfac2f8e04cb96e66882235f5aba",
-                                        "OK: " + In("c.txt"), "Operation complete.", "", Failed, In("b.txt"), "***",
-                                        "3 files tested.", "1" + Mismatched}));
+    EXPECT_EQ(View.Lines, (std::vector<std::string>{"Testing MD5 sums in " + Checkfile, "OK: " + In("a.txt"),
+                                                    "ERROR: MD5 sum does not match for " + In("b.txt") + ". Expected: "
+                                                        + SumOfB + " Calculated: 8977dfac2f8e04cb96e66882235f5aba",
+                                                    "OK: " + In("c.txt"), "Operation complete.", "", Failed,
+                                                    In("b.txt"), "***", "3 files tested.", "1" + Mismatched}));
     EXPECT_EQ(Outcome.Summary.Mismatched, 1);
 }
 
@@ -83,12 +82,11 @@ TEST_F(CheckOperationTest, CountsMissingAndUnopenableFilesAsNotTested)
 
     TCheckOutcome Outcome = CheckFiles(Checkfile, View);
 
-    EXPECT_EQ(View.Lines, (std::vector<std::string>{"Testing MD5 sums in " + Checkfile,
-                                                    "ERROR: Could not open file (" + In("gone.txt") + ")",
-                                                    "ERROR: Could not open file (" + In("fifo") + ")",
-                                                    "ERROR: Could not open file (" + In("folder") + ")",
-                                                    "OK: " + In("a.txt"), "Operation complete.", "", "1 files tested.",
-                                                    "3" + Unreadable}));
+    EXPECT_EQ(View.Lines, (std::vector<std::string>{
+                              "Testing MD5 sums in " + Checkfile, "ERROR: Could not open file (" + In("gone.txt") + ")",
+                              "ERROR: Could not open file (" + In("fifo") + ")",
+                              "ERROR: Could not open file (" + In("folder") + ")", "OK: " + In("a.txt"),
+                              "Operation complete.", "", "1 files tested.", "3" + Unreadable}));
     EXPECT_EQ(Outcome.Summary.Unreadable, 3);
 }
 
@@ -143,7 +141,8 @@ TEST_F(CheckOperationTest, ChecksEveryListFormatTellingThemApartByContent)
                                                             "OK: " + In("sub/b.txt"), "Operation complete.", "",
                                                             "2 files tested.", AllOk}));
         std::vector<std::string> Counted;
-        ForEachCheckedFile(List, {}, [&](const std::string& Path) { Counted.push_back(Path); }, [] { return true; });
+        ForEachCheckedFile(
+            List, {}, [&](const std::string& Path) { Counted.push_back(Path); }, [] { return true; });
         EXPECT_EQ(Counted, (std::vector<std::string>{In("a.txt"), In("sub/b.txt")}));
     }
 }
@@ -182,20 +181,20 @@ TEST_F(CheckOperationTest, NeverOpensPathsOutsideTheCheckfilesFolder)
 {
     const std::string Outside = Root.Make("outside.txt", "a");
     Root.Make("inside/a..b.txt", "a");
-    const std::string Checkfile = WriteChecklist(
-        {SumOfA + std::string("|..\\outside.txt"), SumOfA + std::string("|sub/../../outside.txt"),
-         SumOfA + std::string("|") + Outside, SumOfA + std::string("|\\") + Outside.substr(1),
-         SumOfA + std::string("|a..b.txt")},
-        In("inside"));
+    const std::string Checkfile =
+        WriteChecklist({SumOfA + std::string("|..\\outside.txt"), SumOfA + std::string("|sub/../../outside.txt"),
+                        SumOfA + std::string("|") + Outside, SumOfA + std::string("|\\") + Outside.substr(1),
+                        SumOfA + std::string("|a..b.txt")},
+                       In("inside"));
     const std::string Refused = "ERROR: Path leads outside the checkfile's folder (";
 
     TCheckOutcome Outcome = CheckFiles(Checkfile, View);
 
-    EXPECT_EQ(View.Lines, (std::vector<std::string>{"Testing MD5 sums in " + Checkfile, Refused + "..\\outside.txt)",
-                                                    Refused + "sub/../../outside.txt)", Refused + Outside + ")",
-                                                    Refused + "\\" + Outside.substr(1) + ")",
-                                                    "OK: " + In("inside/a..b.txt"), "Operation complete.", "",
-                                                    "1 files tested.", "4" + Unreadable}));
+    EXPECT_EQ(View.Lines,
+              (std::vector<std::string>{"Testing MD5 sums in " + Checkfile, Refused + "..\\outside.txt)",
+                                        Refused + "sub/../../outside.txt)", Refused + Outside + ")",
+                                        Refused + "\\" + Outside.substr(1) + ")", "OK: " + In("inside/a..b.txt"),
+                                        "Operation complete.", "", "1 files tested.", "4" + Unreadable}));
     EXPECT_EQ(Outcome.Summary.Unreadable, 4);
 }
 
@@ -206,9 +205,10 @@ TEST_F(CheckOperationTest, FilesCountedAheadAreTheFilesTheCheckOpens)
     Root.Make("outside.txt", "a");
     Root.Make("inside/a.txt", "a");
     Root.Make("inside/sub/b.txt", "b");
-    const std::string Checkfile = WriteChecklist({SumOfA + std::string("|..\\outside.txt"), SumOfA + std::string("|a.txt"),
-                                                  SumOfB + "|sub\\b.txt", SumOfB + "|sub\\..\\..\\outside.txt"},
-                                                 In("inside"));
+    const std::string Checkfile =
+        WriteChecklist({SumOfA + std::string("|..\\outside.txt"), SumOfA + std::string("|a.txt"),
+                        SumOfB + "|sub\\b.txt", SumOfB + "|sub\\..\\..\\outside.txt"},
+                       In("inside"));
     struct TCase {
         std::vector<std::string> Selected;
         std::vector<std::string> Opened;
@@ -217,8 +217,8 @@ TEST_F(CheckOperationTest, FilesCountedAheadAreTheFilesTheCheckOpens)
         TCheckSettings Settings;
         Settings.Selected = Case.Selected;
         std::vector<std::string> Counted;
-        ForEachCheckedFile(Checkfile, Settings, [&](const std::string& Path) { Counted.push_back(Path); },
-                           [] { return true; });
+        ForEachCheckedFile(
+            Checkfile, Settings, [&](const std::string& Path) { Counted.push_back(Path); }, [] { return true; });
         std::vector<std::string> Opened;
         TRecordingView Checking;
         CheckFiles(Checkfile, Checking, Settings);
@@ -392,7 +392,7 @@ TEST_F(CheckOperationTest, ReportsACheckfileThatCannotBeOpened)
 
 TEST_F(CheckOperationTest, ChecksWhatTheMakingWroteForNestedFoldersAndOddNames)
 {
-    const std::vector<std::string> Files = {"top.txt", "caf\xe9.txt", "one/two/three.bin", "one/\xff dir/x\x80y",
+    const std::vector<std::string> Files = {"top.txt",   "caf\xe9.txt",  "one/two/three.bin", "one/\xff dir/x\x80y",
                                             "one/empty", "pipe|name.txt"};
     std::vector<std::string> Expected;
     for (const std::string& File : Files) {

@@ -11,12 +11,23 @@ TEST(ChosenFolderTest, FoldsSlashesAndDotsAndDropsTrailingSlashesButFromTheRoot)
         const char* Folder;
     };
     const TCase Cases[] = {
-        {"/", "/"},          {"//", "/"},         {"///", "/"},
-        {"/a/", "/a"},       {"/a//b//", "/a/b"}, {"///a", "/a"},
-        {"a/", "a"},         {"a", "a"},          {"a//b/c///", "a/b/c"},
-        {"./", "."},         {"/a b/ c/", "/a b/ c"},
-        {"t//./", "t"},      {"/./", "/"},        {".", "."},
-        {"./a/./b/.", "a/b"}, {".//.", "."},      {"/a/../b", "/a/../b"},
+        {"/", "/"},
+        {"//", "/"},
+        {"///", "/"},
+        {"/a/", "/a"},
+        {"/a//b//", "/a/b"},
+        {"///a", "/a"},
+        {"a/", "a"},
+        {"a", "a"},
+        {"a//b/c///", "a/b/c"},
+        {"./", "."},
+        {"/a b/ c/", "/a b/ c"},
+        {"t//./", "t"},
+        {"/./", "/"},
+        {".", "."},
+        {"./a/./b/.", "a/b"},
+        {".//.", "."},
+        {"/a/../b", "/a/../b"},
         {"a/.hidden/..x", "a/.hidden/..x"},
         {"", ""},
     };
@@ -32,12 +43,9 @@ TEST(ChosenFolderTest, JoinsAndSplitsPathsBelowAFolderWithOneSlash)
         const char* Path;
     };
     const TCase Cases[] = {
-        {"/", "etc", "/etc"},
-        {"/", "VLOOM-sums.MD5", "/VLOOM-sums.MD5"},
-        {"/a", "b", "/a/b"},
-        {"/a/b", "c/d", "/a/b/c/d"},
-        {"a", "b", "a/b"},
-        {".", "b", "./b"},
+        {"/", "etc", "/etc"}, {"/", "VLOOM-sums.MD5", "/VLOOM-sums.MD5"},
+        {"/a", "b", "/a/b"},  {"/a/b", "c/d", "/a/b/c/d"},
+        {"a", "b", "a/b"},    {".", "b", "./b"},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Path);

@@ -1,7 +1,7 @@
 #include "CoreTestSupport.h"
 
-#include "core/CheckfileFormat.h"
 #include "TestFiles.h"
+#include "core/CheckfileFormat.h"
 
 #include <stdexcept>
 

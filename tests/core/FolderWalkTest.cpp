@@ -134,8 +134,8 @@ TEST_F(FolderWalkTest, KeepGoingStopsTheListingWithinOneEntry)
         const char* Name;
         std::size_t StopAfter; // files listed when KeepGoing first says no
     };
-    for (const TCase& Case : {TCase{"from the start", 0}, TCase{"in the first folder", 3},
-                              TCase{"in a subfolder", 25}}) {
+    for (const TCase& Case :
+         {TCase{"from the start", 0}, TCase{"in the first folder", 3}, TCase{"in a subfolder", 25}}) {
         SCOPED_TRACE(Case.Name);
         std::vector<std::string> Files;
         int AskedAfterNo = 0;
@@ -156,9 +156,7 @@ TEST_F(FolderWalkTest, KeepGoingStopsTheListingWithinOneEntry)
 // Announces files up to Lead ahead of the walk, and records what it announces and meets.
 class TLookingAheadWalk final : public TFolderWalk {
 public:
-    explicit TLookingAheadWalk(std::size_t Lead) : TFolderWalk({.ListFormat = TListFormat::Checkfile}), FLead(Lead)
-    {
-    }
+    explicit TLookingAheadWalk(std::size_t Lead) : TFolderWalk({.ListFormat = TListFormat::Checkfile}), FLead(Lead) {}
     std::vector<std::string> Announced;
     std::vector<std::string> Met;
     std::function<void(const std::string& Path)> OnFirstAnnounced;

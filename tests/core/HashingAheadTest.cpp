@@ -1,9 +1,9 @@
 // Hashing ahead on worker threads, in lanes of every kind, must not change a single line
 // or byte, and an abort must stop a long file at once, with one job or many.
 #include "core/CheckOperation.h"
-#include "hash/CryptoAPI.h"
 #include "core/FileHasher.h"
 #include "core/MakeOperation.h"
+#include "hash/CryptoAPI.h"
 
 #include "ChildProcess.h"
 #include "CoreTestSupport.h"
@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -109,8 +109,8 @@ struct TEngine {
     TLaneKind Kind; // of the lanes that more than one job hashes in
 };
 
-const TEngine Engines[] = {{1, TLaneKind::Scalar}, {1, TLaneKind::Avx2},   {1, TLaneKind::Avx512},
-                           {2, TLaneKind::Scalar}, {2, TLaneKind::Avx2},   {2, TLaneKind::Avx512},
+const TEngine Engines[] = {{1, TLaneKind::Scalar}, {1, TLaneKind::Avx2},  {1, TLaneKind::Avx512},
+                           {2, TLaneKind::Scalar}, {2, TLaneKind::Avx2},  {2, TLaneKind::Avx512},
                            {4, TLaneKind::Avx2},   {4, TLaneKind::Avx512}};
 
 std::string EngineName(const testing::TestParamInfo<TEngine>& Info)
@@ -142,9 +142,7 @@ TEST_P(AbortDuringLongFile, StopsTheFileWhichGetsNoResult)
     // ones can only come from inside it.
     int EventsWhileLong = 0;
     TRecordingView View;
-    View.AbortWhen = [&](const std::string& Status) {
-        return Status.ends_with("/long") && ++EventsWhileLong == 2;
-    };
+    View.AbortWhen = [&](const std::string& Status) { return Status.ends_with("/long") && ++EventsWhileLong == 2; };
     TCheckOutcome Outcome = CheckFiles(Checkfile, View, GetParam().Jobs);
     EXPECT_EQ(Outcome.Result, TCheckResult::Aborted);
     EXPECT_EQ(View.Lines, (std::vector<std::string>{"Testing MD5 sums in " + Checkfile, "OK: " + First, AbortedText}));

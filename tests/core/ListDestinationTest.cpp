@@ -4,8 +4,8 @@
 
 #include "ChildProcess.h"
 #include "CoreTestSupport.h"
-#include "core/FileErrorText.h"
 #include "TestFiles.h"
+#include "core/FileErrorText.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -58,7 +58,8 @@ protected:
         case S_IFSOCK:
             return "socket";
         case S_IFCHR:
-            return "character device " + std::to_string(major(Status.st_rdev)) + "," + std::to_string(minor(Status.st_rdev));
+            return "character device " + std::to_string(major(Status.st_rdev)) + ","
+                   + std::to_string(minor(Status.st_rdev));
         case S_IFBLK:
             return "block device";
         }
@@ -138,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusedCase{"DanglingLink", true,
                      [](const TTempFolder& Root) { fs::create_symlink("elsewhere/missing", Root.Path("target")); },
                      "Symbolic link to a missing file."},
-        TRefusedCase{"LinkLoop", true, [](const TTempFolder& Root) { fs::create_symlink("target", Root.Path("target")); },
+        TRefusedCase{"LinkLoop", true,
+                     [](const TTempFolder& Root) { fs::create_symlink("target", Root.Path("target")); },
                      "Too many levels of symbolic links."},
         // The checkfile in its folder is only ever a regular file: a link there may come
         // with the tree, and a FIFO would keep the writer waiting.

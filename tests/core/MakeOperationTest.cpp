@@ -1,12 +1,12 @@
 #include "core/MakeOperation.h"
 
 #include "CoreTestSupport.h"
-#include "hash/CryptoAPI.h"
-#include "core/FileErrorText.h"
-#include "core/FileHasher.h"
 #include "HeldLock.h"
 #include "TestFiles.h"
+#include "core/FileErrorText.h"
+#include "core/FileHasher.h"
 #include "core/WindowLines.h"
+#include "hash/CryptoAPI.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,13 +77,16 @@ TEST_F(MakeOperationTest, ListsTheTreeDepthFirstAndWritesItsCheckfile)
 
     TMakeOutcome Outcome = Make();
 
-    TWalkExpectation Deep{{"Folder: " + R + "/docs/deep", "File: z.bin"}, {SumOfMessageDigest + std::string("|docs\\deep\\z.bin")}};
-    TWalkExpectation Docs = InListingOrder(R + "/docs", {{"readme.txt", {{"File: readme.txt"}, {SumOfAbc + std::string("|docs\\readme.txt")}}},
-                                                         {"deep", Deep}});
+    TWalkExpectation Deep{{"Folder: " + R + "/docs/deep", "File: z.bin"},
+                          {SumOfMessageDigest + std::string("|docs\\deep\\z.bin")}};
+    TWalkExpectation Docs = InListingOrder(
+        R + "/docs",
+        {{"readme.txt", {{"File: readme.txt"}, {SumOfAbc + std::string("|docs\\readme.txt")}}}, {"deep", Deep}});
     Docs.Lines.insert(Docs.Lines.begin(), "Folder: " + R + "/docs");
-    ExpectWritten(Outcome, InListingOrder(R, {{"a.txt", {{"File: a.txt"}, {SumOfA + std::string("|a.txt")}}},
-                                              {"empty.dat", {{"File: empty.dat"}, {SumOfEmpty + std::string("|empty.dat")}}},
-                                              {"docs", Docs}}));
+    ExpectWritten(Outcome,
+                  InListingOrder(R, {{"a.txt", {{"File: a.txt"}, {SumOfA + std::string("|a.txt")}}},
+                                     {"empty.dat", {{"File: empty.dat"}, {SumOfEmpty + std::string("|empty.dat")}}},
+                                     {"docs", Docs}}));
     EXPECT_EQ(Outcome.Folder, R);
     EXPECT_EQ(Folder, R + "/") << "the chosen folder is returned normalised, not changed in place";
     ASSERT_GE(View.Statuses.size(), 3u);
@@ -108,15 +111,17 @@ TEST_F(MakeOperationTest, LeavesOutHiddenAndSpecialEntriesAndFollowsLinksWithout
     TMakeOutcome Outcome = Make();
 
     const std::string BrokenLink = "Left out: a link that cannot be followed: ";
-    TWalkExpectation Sub = InListingOrder(R + "/sub", {{"g.txt", {{"File: g.txt"}, {SumOfAbc + std::string("|sub\\g.txt")}}},
-                                                       {"up", {{"Folder: " + R + "/sub/up"}, {}}}});
+    TWalkExpectation Sub =
+        InListingOrder(R + "/sub", {{"g.txt", {{"File: g.txt"}, {SumOfAbc + std::string("|sub\\g.txt")}}},
+                                    {"up", {{"Folder: " + R + "/sub/up"}, {}}}});
     Sub.Lines.insert(Sub.Lines.begin(), "Folder: " + R + "/sub");
-    ExpectWritten(Outcome, InListingOrder(R, {{"f.txt", {{"File: f.txt"}, {SumOfA + std::string("|f.txt")}}},
-                                              {"link.txt", {{"File: link.txt"}, {SumOfA + std::string("|link.txt")}}},
-                                              {"dangling", {{"File: dangling", BrokenLink + SystemErrorText(ENOENT)}, {}}},
-                                              {"self", {{"File: self", BrokenLink + SystemErrorText(ELOOP)}, {}}},
-                                              {"loop", {{"Folder: " + R + "/loop"}, {}}},
-                                              {"sub", Sub}}));
+    ExpectWritten(Outcome,
+                  InListingOrder(R, {{"f.txt", {{"File: f.txt"}, {SumOfA + std::string("|f.txt")}}},
+                                     {"link.txt", {{"File: link.txt"}, {SumOfA + std::string("|link.txt")}}},
+                                     {"dangling", {{"File: dangling", BrokenLink + SystemErrorText(ENOENT)}, {}}},
+                                     {"self", {{"File: self", BrokenLink + SystemErrorText(ELOOP)}, {}}},
+                                     {"loop", {{"Folder: " + R + "/loop"}, {}}},
+                                     {"sub", Sub}}));
     const auto LeftOut = std::count_if(View.Lines.begin(), View.Lines.end(),
                                        [&](const std::string& Line) { return Line.starts_with(BrokenLink); });
     EXPECT_EQ(LeftOut, 2);
@@ -135,7 +140,8 @@ TEST_F(MakeOperationTest, RecordsAFolderReachedByManyPathsOnceUnderTheFirst)
 
     std::map<std::string, TWalkExpectation> Entries;
     for (const std::string& Name : Listed)
-        Entries[Name] = Entries.empty() ? TWalkExpectation{{"Folder: " + R + "/" + Name, "File: f"}, {SumOfA + ("|" + Name + "\\f")}}
+        Entries[Name] = Entries.empty() ? TWalkExpectation{{"Folder: " + R + "/" + Name, "File: f"},
+                                                           {SumOfA + ("|" + Name + "\\f")}}
                                         : TWalkExpectation{{"Folder: " + R + "/" + Name}, {}};
     ExpectWritten(Outcome, InListingOrder(R, Entries));
 }
@@ -148,7 +154,8 @@ TEST_F(MakeOperationTest, ListsNoEarlierCheckfileButOneInOtherLetterCase)
     Root.Make(std::string("sub/") + CheckFileName, Earlier);
     Root.Make("sub/vloom-sums.md5", "a");
 
-    ExpectWritten(Make(), {{"Folder: " + R + "/sub", "File: vloom-sums.md5"}, {SumOfA + std::string("|sub\\vloom-sums.md5")}});
+    ExpectWritten(Make(),
+                  {{"Folder: " + R + "/sub", "File: vloom-sums.md5"}, {SumOfA + std::string("|sub\\vloom-sums.md5")}});
 }
 
 // Only a file of the checkfile's name is a checkfile: a folder of that name is walked.
@@ -158,8 +165,9 @@ TEST_F(MakeOperationTest, WalksAFolderNamedAsTheCheckfile)
     Root.Make(std::string("nest/sub/") + CheckFileName + "/data.txt", "a");
 
     const std::string Inner = R + "/nest/sub/" + CheckFileName;
-    ExpectWritten(Make(), {{"Folder: " + R + "/nest", "Folder: " + R + "/nest/sub", "Folder: " + Inner, "File: data.txt"},
-                           {SumOfA + std::string("|nest\\sub\\") + CheckFileName + "\\data.txt"}});
+    ExpectWritten(Make(),
+                  {{"Folder: " + R + "/nest", "Folder: " + R + "/nest/sub", "Folder: " + Inner, "File: data.txt"},
+                   {SumOfA + std::string("|nest\\sub\\") + CheckFileName + "\\data.txt"}});
 }
 
 // A list written inside the walked folder is left out of the next list, under any name
@@ -195,8 +203,8 @@ TEST_F(MakeOperationTest, FilesCountedAheadAreTheFilesTheMakeHashes)
     Settings.List = {R + "/list.md5", TListFormat::Checkfile, nullptr};
 
     std::vector<std::string> Counted;
-    ForEachWalkedFile(R, [&](const std::string& Path) { Counted.push_back(Path); }, {},
-                      MakeWalkRules(R, Settings.List));
+    ForEachWalkedFile(
+        R, [&](const std::string& Path) { Counted.push_back(Path); }, {}, MakeWalkRules(R, Settings.List));
     class THashedFiles final : public TOperationView {
     public:
         std::vector<std::string> Paths;
@@ -249,8 +257,9 @@ TEST_F(MakeOperationTest, ReportsAFileUnderAnotherProcesssLockAndLeavesItOut)
     const std::string Locked = Root.Make("locked.bin", "a");
     THeldLock Lock(Locked, LOCK_EX);
 
-    ExpectWritten(Make(), InListingOrder(Root.Path(), {{"ok.txt", {{"File: ok.txt"}, {SumOfAbc + std::string("|ok.txt")}}},
-                                                       {"locked.bin", {{"File: locked.bin", "Could not open file"}, {}}}}));
+    ExpectWritten(Make(),
+                  InListingOrder(Root.Path(), {{"ok.txt", {{"File: ok.txt"}, {SumOfAbc + std::string("|ok.txt")}}},
+                                               {"locked.bin", {{"File: locked.bin", "Could not open file"}, {}}}}));
     // The count is of files hashed, so the one left out does not raise it.
     ASSERT_GE(View.Statuses.size(), 3u);
     EXPECT_EQ(View.Statuses[View.Statuses.size() - 3], "1 files processed.\nWorking in " + Root.Path());
@@ -276,10 +285,11 @@ TEST_F(MakeOperationTest, WritesNamesThatAreNoValidTextByteForByte)
     Root.Make("caf\xe9.txt", "a");
     Root.Make("\xff\xfe dir/x\x80y", "abc");
 
-    ExpectWritten(Make(), InListingOrder(R, {{"caf\xe9.txt", {{"File: caf\xe9.txt"}, {SumOfA + std::string("|caf\xe9.txt")}}},
-                                             {"\xff\xfe dir",
-                                              {{"Folder: " + R + "/\xff\xfe dir", "File: x\x80y"},
-                                               {SumOfAbc + std::string("|\xff\xfe dir\\x\x80y")}}}}));
+    ExpectWritten(Make(),
+                  InListingOrder(R, {{"caf\xe9.txt", {{"File: caf\xe9.txt"}, {SumOfA + std::string("|caf\xe9.txt")}}},
+                                     {"\xff\xfe dir",
+                                      {{"Folder: " + R + "/\xff\xfe dir", "File: x\x80y"},
+                                       {SumOfAbc + std::string("|\xff\xfe dir\\x\x80y")}}}}));
 }
 
 TEST_F(MakeOperationTest, FindsNoFilesInAnEmptyFolderPathOrAmongHiddenFiles)
@@ -340,9 +350,10 @@ TEST_F(MakeOperationTest, FailedWriteReportsTheSystemErrorAndLeavesTheFolderAsIt
 
     EXPECT_EQ(Outcome.Result, TMakeResult::WriteFailed);
     EXPECT_EQ(MakeFailureText(Outcome), "Cannot create file \"" + CheckfilePath() + "\". Is a directory.");
-    EXPECT_EQ(View.Lines, InListingOrder(Root.Path(), {{"a.txt", {{"File: a.txt"}, {}}},
-                                                       {CheckFileName, {{"Folder: " + CheckfilePath(), "File: kept"}, {}}}})
-                              .Lines);
+    EXPECT_EQ(View.Lines,
+              InListingOrder(Root.Path(), {{"a.txt", {{"File: a.txt"}, {}}},
+                                           {CheckFileName, {{"Folder: " + CheckfilePath(), "File: kept"}, {}}}})
+                  .Lines);
     EXPECT_EQ(View.Statuses.back(), "Generating check file...");
     std::vector<std::string> Names = ListingOrder(Root.Path());
     std::sort(Names.begin(), Names.end());

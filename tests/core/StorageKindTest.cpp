@@ -33,7 +33,7 @@ public:
 
     // Rotational null: no queue/rotational; empty vendor or model: no such file.
     std::string Disk(const std::string& Name, const char* Rotational, const std::string& Vendor = "",
-        const std::string& Model = "") const
+                     const std::string& Model = "") const
     {
         const std::string Folder = FRoot.MakeFolder("devices/" + Name);
         if (Rotational)
@@ -81,49 +81,48 @@ struct TStorageCase {
 const TStorageCase StorageCases[] = {
     {"solid-state disk", [](const TFakeDeviceTree& T) { return T.Disk("nvme0n1", "0"); }, false},
     {"spinning disk", [](const TFakeDeviceTree& T) { return T.Disk("sda", "1", "ATA     ", "WDC WD40EFRX-68N"); },
-        true},
-    {"partition of a spinning disk",
-        [](const TFakeDeviceTree& T) { return T.Partition(T.Disk("sda", "1"), "sda1"); }, true},
+     true},
+    {"partition of a spinning disk", [](const TFakeDeviceTree& T) { return T.Partition(T.Disk("sda", "1"), "sda1"); },
+     true},
     {"partition of a solid-state disk",
-        [](const TFakeDeviceTree& T) { return T.Partition(T.Disk("nvme0n1", "0"), "nvme0n1p1"); }, false},
+     [](const TFakeDeviceTree& T) { return T.Partition(T.Disk("nvme0n1", "0"), "nvme0n1p1"); }, false},
     {"optical drive", [](const TFakeDeviceTree& T) { return T.Disk("sr0", nullptr); }, true},
     {"optical drive of a hypervisor",
-        [](const TFakeDeviceTree& T) { return T.Disk("sr0", "1", "QEMU    ", "QEMU DVD-ROM    "); }, true},
+     [](const TFakeDeviceTree& T) { return T.Disk("sr0", "1", "QEMU    ", "QEMU DVD-ROM    "); }, true},
     {"virtio disk that says it spins", [](const TFakeDeviceTree& T) { return T.Disk("vda", "1", "0x1af4"); }, false},
     {"partition of a virtio disk that says it spins",
-        [](const TFakeDeviceTree& T) { return T.Partition(T.Disk("vdb", "1"), "vdb1"); }, false},
+     [](const TFakeDeviceTree& T) { return T.Partition(T.Disk("vdb", "1"), "vdb1"); }, false},
     {"Xen disk that says it spins", [](const TFakeDeviceTree& T) { return T.Disk("xvda", "1"); }, false},
-    {"VMware disk", [](const TFakeDeviceTree& T) { return T.Disk("sda", "1", "VMware  ", "Virtual disk    "); },
-        false},
+    {"VMware disk", [](const TFakeDeviceTree& T) { return T.Disk("sda", "1", "VMware  ", "Virtual disk    "); }, false},
     {"Hyper-V disk", [](const TFakeDeviceTree& T) { return T.Disk("sdb", "1", "Msft    ", "Virtual Disk    "); },
-        false},
+     false},
     {"Hyper-V IDE disk", [](const TFakeDeviceTree& T) { return T.Disk("sda", "1", "ATA     ", "Virtual HD      "); },
-        false},
+     false},
     {"QEMU disk", [](const TFakeDeviceTree& T) { return T.Disk("sda", "1", "QEMU    ", "QEMU HARDDISK   "); }, false},
     {"VirtualBox disk", [](const TFakeDeviceTree& T) { return T.Disk("sda", "1", "ATA     ", "VBOX HARDDISK   "); },
-        false},
+     false},
     {"logical volume on a virtio disk that says it spins",
-        [](const TFakeDeviceTree& T) {
-            const std::string Volume = T.Disk("dm-0", "1");
-            T.Stack(Volume, T.Partition(T.Disk("vda", "1"), "vda2"));
-            return Volume;
-        },
-        false},
+     [](const TFakeDeviceTree& T) {
+         const std::string Volume = T.Disk("dm-0", "1");
+         T.Stack(Volume, T.Partition(T.Disk("vda", "1"), "vda2"));
+         return Volume;
+     },
+     false},
     {"logical volume that says it does not spin, on a spinning disk",
-        [](const TFakeDeviceTree& T) {
-            const std::string Volume = T.Disk("dm-1", "0");
-            T.Stack(Volume, T.Partition(T.Disk("sda", "1"), "sda3"));
-            return Volume;
-        },
-        true},
+     [](const TFakeDeviceTree& T) {
+         const std::string Volume = T.Disk("dm-1", "0");
+         T.Stack(Volume, T.Partition(T.Disk("sda", "1"), "sda3"));
+         return Volume;
+     },
+     true},
     {"RAID over a virtio disk and a spinning one",
-        [](const TFakeDeviceTree& T) {
-            const std::string Raid = T.Disk("md0", "1");
-            T.Stack(Raid, T.Disk("vdb", "1"));
-            T.Stack(Raid, T.Disk("sdb", "1"));
-            return Raid;
-        },
-        true},
+     [](const TFakeDeviceTree& T) {
+         const std::string Raid = T.Disk("md0", "1");
+         T.Stack(Raid, T.Disk("vdb", "1"));
+         T.Stack(Raid, T.Disk("sdb", "1"));
+         return Raid;
+     },
+     true},
     {"device the tree does not know", [](const TFakeDeviceTree&) { return std::string(); }, false},
 };
 
@@ -261,11 +260,12 @@ bool AnyPageCached(const std::string& File, std::size_t Size)
     const int Descriptor = open(File.c_str(), O_RDONLY | O_CLOEXEC);
     void* Mapping = mmap(nullptr, Size, PROT_READ, MAP_SHARED, Descriptor, 0);
     close(Descriptor);
-    const std::size_t Pages = (Size + static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) - 1) /
-        static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t Pages =
+        (Size + static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) - 1) / static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     std::vector<unsigned char> Resident(Pages);
-    const bool Cached = Mapping != MAP_FAILED && mincore(Mapping, Size, Resident.data()) == 0 &&
-        std::any_of(Resident.begin(), Resident.end(), [](unsigned char Page) { return (Page & 1) != 0; });
+    const bool Cached =
+        Mapping != MAP_FAILED && mincore(Mapping, Size, Resident.data()) == 0
+        && std::any_of(Resident.begin(), Resident.end(), [](unsigned char Page) { return (Page & 1) != 0; });
     if (Mapping != MAP_FAILED)
         munmap(Mapping, Size);
     return Cached;

@@ -1,11 +1,11 @@
 // Arbitrary bytes as a list, in any format. The reader must yield exactly the records and
 // count exactly the unreadable lines of a plain reading of the same bytes, each record of
 // the record's form, and the check must report every record once and complete.
+#include "ReferenceRecords.h"
+#include "TestFiles.h"
 #include "core/CheckOperation.h"
 #include "core/CheckfileFormat.h"
 #include "core/WindowLines.h"
-#include "ReferenceRecords.h"
-#include "TestFiles.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -89,8 +89,8 @@ std::vector<std::string> LaneDigests(TLaneKind Kind, const std::vector<std::vect
             if (!Lanes[Lane] && Next < Messages.size() && ((Takers >> Lane & 1) != 0 || Mask == 0)) {
                 std::vector<uint8_t> Bytes = Messages[Next];
                 Bytes.resize(Bytes.size() + 72);
-                Bytes.resize(Messages[Next].size() + MD5AppendPadding(Bytes.data() + Messages[Next].size(),
-                                                                      Messages[Next].size()));
+                Bytes.resize(Messages[Next].size()
+                             + MD5AppendPadding(Bytes.data() + Messages[Next].size(), Messages[Next].size()));
                 Lanes[Lane] = TBusy{Next++, std::move(Bytes), 0};
                 MD5LaneInit(State, Lane);
             }

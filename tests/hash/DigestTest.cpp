@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "hash/CryptoAPI.h"
 #include "HashTestSupport.h"
+#include "hash/CryptoAPI.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ std::string CaseName(const ::testing::TestParamInfo<TDigestCase>& Info)
                        : Info.param.HashType == HashTypeMD5 ? "MD5"
                                                             : "Adler32";
     return std::string(Type) + "_" + std::to_string(Info.index) + "_" + std::to_string(Info.param.Message.size())
-        + "Bytes";
+           + "Bytes";
 }
 
 class PublishedDigest : public ::testing::TestWithParam<TDigestCase> {};

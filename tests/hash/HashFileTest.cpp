@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "hash/CryptoAPI.h"
 #include "HashTestSupport.h"
 #include "HeldLock.h"
 #include "TestFiles.h"
+#include "hash/CryptoAPI.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ TEST_F(HashFileTest, WhatIsNotARegularFileIsRefusedAtOnce)
     std::filesystem::create_directory(Folder.Path("folder"));
     // Opening a FIFO without a writer would block unless the open is non-blocking.
     ASSERT_EQ(mkfifo(Folder.Path("fifo").c_str(), 0600), 0);
-    for (const std::string& Path : {Folder.Path("missing"), Folder.Path("folder"), Folder.Path("fifo"),
-                                    std::string("/dev/null")}) {
+    for (const std::string& Path :
+         {Folder.Path("missing"), Folder.Path("folder"), Folder.Path("fifo"), std::string("/dev/null")}) {
         std::string Digest = "untouched";
         EXPECT_EQ(HashFile(HashTypeMD5, Path, Digest), HashErrOpen) << Path;
         EXPECT_EQ(Digest, "untouched");
@@ -107,7 +107,8 @@ TEST_F(HashFileTest, PartFeedsExactlyTheRange)
         ASSERT_EQ(HashInit(&Context, HashTypeMD5), HashErrNone);
         EXPECT_TRUE(HashFilePart(&Context, Path, Range.Start, Range.End));
         ASSERT_EQ(HashFinal(&Context, Digest), HashErrNone);
-        EXPECT_EQ(Digest, DigestOf(HashTypeMD5, std::string_view(Contents).substr(Range.Start, Range.End - Range.Start)))
+        EXPECT_EQ(Digest,
+                  DigestOf(HashTypeMD5, std::string_view(Contents).substr(Range.Start, Range.End - Range.Start)))
             << Range.Start << " to " << Range.End;
     }
 }

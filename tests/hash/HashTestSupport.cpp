@@ -43,8 +43,7 @@ std::string Pattern(size_t Size)
 }
 
 std::map<uint64_t, THashResult> HashPathsInLanes(TLaneKind Kind, const std::vector<std::string>& Paths,
-                                                 const TLaneKeepGoing& KeepGoing,
-                                                 const TLaneBytesRead& OnBytes)
+                                                 const TLaneKeepGoing& KeepGoing, const TLaneBytesRead& OnBytes)
 {
     std::map<uint64_t, THashResult> Results;
     size_t Next = 0;

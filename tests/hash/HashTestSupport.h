@@ -13,8 +13,7 @@
 
 // Hashes Message through HashInit, HashUpdate and HashFinal: a first piece of
 // FirstPiece bytes, then pieces of PieceSize bytes (the rest at once for 0).
-std::string DigestOf(int32_t HashType, std::string_view Message, size_t FirstPiece = 0,
-                     size_t PieceSize = 0);
+std::string DigestOf(int32_t HashType, std::string_view Message, size_t FirstPiece = 0, size_t PieceSize = 0);
 
 std::string Repeat(std::string_view Text, size_t Times);
 
@@ -34,6 +33,6 @@ struct THashResult {
 
 // Hashes Paths in lanes of Kind, ticket I for Paths[I], and gives each ticket's result;
 // a ticket reported twice fails. OnBytes, if given, hears of every round of reads.
-std::map<uint64_t, THashResult> HashPathsInLanes(TLaneKind Kind, const std::vector<std::string>& Paths,
-                                                 const TLaneKeepGoing& KeepGoing = [] { return true; },
-                                                 const TLaneBytesRead& OnBytes = {});
+std::map<uint64_t, THashResult> HashPathsInLanes(
+    TLaneKind Kind, const std::vector<std::string>& Paths, const TLaneKeepGoing& KeepGoing = [] { return true; },
+    const TLaneBytesRead& OnBytes = {});

@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "hash/CryptoAPI.h"
 #include "HashTestSupport.h"
 #include "TestFiles.h"
+#include "hash/CryptoAPI.h"
 #include "hash/LaneFileHasher.h"
 
 namespace {
@@ -40,8 +40,8 @@ protected:
     }
 
     // Hashes Paths (ticket I for Paths[I]) in lanes, adding the bytes read to BytesRead.
-    std::map<uint64_t, TResult> Run(const std::vector<std::string>& Paths,
-                                    const TLaneKeepGoing& KeepGoing = [] { return true; })
+    std::map<uint64_t, TResult> Run(
+        const std::vector<std::string>& Paths, const TLaneKeepGoing& KeepGoing = [] { return true; })
     {
         return HashPathsInLanes(GetParam(), Paths, KeepGoing, [this](uint64_t Bytes) { BytesRead += Bytes; });
     }
@@ -70,8 +70,8 @@ TEST_P(LaneFileHasherTest, EveryFileGetsWhatHashFileGivesIt)
     const int Holder = open(Locked.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(Holder, 0);
     ASSERT_EQ(flock(Holder, LOCK_EX), 0);
-    for (const std::string& Special : {Folder.Path("missing"), Folder.Path("folder"), Folder.Path("fifo"),
-                                       std::string("/dev/null"), Locked})
+    for (const std::string& Special :
+         {Folder.Path("missing"), Folder.Path("folder"), Folder.Path("fifo"), std::string("/dev/null"), Locked})
         Paths.insert(Paths.begin() + static_cast<long>(3 * Paths.size() / 5), Special);
 
     const std::map<uint64_t, TResult> Results = Run(Paths);

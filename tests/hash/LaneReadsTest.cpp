@@ -35,8 +35,8 @@ TEST_P(LaneReadsTest, EachReadGetsItsBytesItsEndOrItsFailure)
         int64_t Got;
     };
     const std::vector<TCase> Cases = {
-        {First, 0, 4096}, {Second, 4000, 1000}, {First, 99000, 1000}, {Second, 5000, 0},
-        {First, 200000, 0}, {Closed, 0, -1}, {First, 50000, 4096},
+        {First, 0, 4096},   {Second, 4000, 1000}, {First, 99000, 1000}, {Second, 5000, 0},
+        {First, 200000, 0}, {Closed, 0, -1},      {First, 50000, 4096},
     };
     TLaneReader Reader(static_cast<unsigned>(Cases.size()), GetParam());
     if (GetParam() && !Reader.UsesRing())

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "hash/CryptoAPI.h"
-#include "TestFiles.h"
 #include "HashTestSupport.h"
+#include "TestFiles.h"
+#include "hash/CryptoAPI.h"
 #include "hash/LaneFileHasher.h"
 
 namespace {
@@ -33,7 +33,7 @@ std::string Md5sumOf(const std::string& Path)
 bool WriteAt(int Descriptor, std::string_view Bytes, uint64_t Offset)
 {
     return pwrite(Descriptor, Bytes.data(), Bytes.size(), static_cast<off_t>(Offset))
-        == static_cast<ssize_t>(Bytes.size());
+           == static_cast<ssize_t>(Bytes.size());
 }
 
 TEST(LargeFile, SparseFileOfMoreThan4GiBIsHashedInFull)
@@ -47,7 +47,7 @@ TEST(LargeFile, SparseFileOfMoreThan4GiBIsHashedInFull)
     const int Descriptor = open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(Descriptor, 0);
     const bool Written = ftruncate(Descriptor, static_cast<off_t>(Size)) == 0 && WriteAt(Descriptor, "start", 100)
-        && WriteAt(Descriptor, "across", 4 * GiB - 3) && WriteAt(Descriptor, "end", Size - 3);
+                         && WriteAt(Descriptor, "across", 4 * GiB - 3) && WriteAt(Descriptor, "end", Size - 3);
     close(Descriptor);
     ASSERT_TRUE(Written) << "cannot make the sparse file";
 

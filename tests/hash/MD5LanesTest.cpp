@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "hash/CryptoAPI.h"
 #include "HashTestSupport.h"
+#include "hash/CryptoAPI.h"
 #include "hash/MD5Lanes.h"
 
 namespace {
@@ -235,9 +235,9 @@ TEST(MD5LaneKind, OnlyTheThreeNamesCapTheKind)
         TLaneKind Cap;
     };
     const TCase Cases[] = {
-        {nullptr, true, TLaneKind::Avx512},   {"scalar", true, TLaneKind::Scalar}, {"avx2", true, TLaneKind::Avx2},
-        {"avx512", true, TLaneKind::Avx512},  {"bogus", false, TLaneKind::Avx2},   {"", false, TLaneKind::Avx2},
-        {"AVX2", false, TLaneKind::Avx2},     {"avx2 ", false, TLaneKind::Avx2},   {"sse9", false, TLaneKind::Avx2},
+        {nullptr, true, TLaneKind::Avx512},  {"scalar", true, TLaneKind::Scalar}, {"avx2", true, TLaneKind::Avx2},
+        {"avx512", true, TLaneKind::Avx512}, {"bogus", false, TLaneKind::Avx2},   {"", false, TLaneKind::Avx2},
+        {"AVX2", false, TLaneKind::Avx2},    {"avx2 ", false, TLaneKind::Avx2},   {"sse9", false, TLaneKind::Avx2},
     };
     for (const TCase& Case : Cases) {
         const char* Shown = Case.Setting != nullptr ? Case.Setting : "(unset)";

@@ -18,10 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include "hash/CryptoAPI.h"
 #include "HashTestSupport.h"
-#include "hash/OrderedLaneHasher.h"
 #include "TestFiles.h"
+#include "hash/CryptoAPI.h"
+#include "hash/OrderedLaneHasher.h"
 
 namespace {
 
@@ -98,8 +98,9 @@ protected:
     }
 
     // Hashes Paths (ticket I for Paths[I]) Window at a time, recording the files read.
-    std::map<uint64_t, TResult> Run(const std::vector<std::string>& Paths, unsigned Window,
-                                    const TPlaceLookup& Place, const TLaneKeepGoing& KeepGoing = [] { return true; })
+    std::map<uint64_t, TResult> Run(
+        const std::vector<std::string>& Paths, unsigned Window, const TPlaceLookup& Place,
+        const TLaneKeepGoing& KeepGoing = [] { return true; })
     {
         std::map<uint64_t, TResult> Results;
         std::size_t Next = 0;
@@ -140,9 +141,9 @@ TEST_P(OrderedLaneHasherTest, ReadsEachWindowByPlaceAndGivesWhatHashFileGives)
     // it in pieces (an odd piece carries an incomplete block over), and small files
     // between them to fill the lanes.
     const std::size_t Staging = OrderedStagingBytes;
-    for (const std::size_t Size : {std::size_t{0}, std::size_t{1}, std::size_t{55}, std::size_t{56}, std::size_t{64},
-                                   std::size_t{65}, std::size_t{32769}, Staging - 70, Staging, Staging + 1,
-                                   2 * Staging + 13, std::size_t{300000}})
+    for (const std::size_t Size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{55}, std::size_t{56}, std::size_t{64}, std::size_t{65},
+          std::size_t{32769}, Staging - 70, Staging, Staging + 1, 2 * Staging + 13, std::size_t{300000}})
         Add(Size);
     std::mt19937 Random(5);
     for (int I = 0; I < 80; ++I)

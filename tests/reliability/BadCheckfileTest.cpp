@@ -129,8 +129,8 @@ TEST_F(BadCheckfileTest, LinesOf33And34CharactersReadAlikeWithEveryLineEndAndAcr
     for (const TLine& Line : Lines)
         for (const std::string& End : Ends)
             for (std::size_t Offset = 0; Offset <= 38; ++Offset) {
-                SCOPED_TRACE(testing::Message() << Line.Text << " ended by " << testing::PrintToString(End)
-                                                << ", " << Offset << " bytes before a block boundary");
+                SCOPED_TRACE(testing::Message() << Line.Text << " ended by " << testing::PrintToString(End) << ", "
+                                                << Offset << " bytes before a block boundary");
                 // The first round puts the line at the very start of the file.
                 std::string Text = Offset == 0 ? "" : CommentLine(ReadBlockSize - Offset);
                 Text += Line.Text + End;
@@ -158,10 +158,10 @@ TEST_F(BadCheckfileTest, MillionsOfBlankLinesAreSkipped)
                                     {Sum + "|d"}});
     TRecordingView View;
     CheckFiles(In("blank.MD5"), View);
-    EXPECT_EQ(View.Lines, (std::vector<std::string>{"Testing MD5 sums in " + In("blank.MD5"), "OK: " + In("a"),
-                                                    "OK: " + In("b"), "OK: " + In("c"), "OK: " + In("d"),
-                                                    "Operation complete.", "", "4 files tested.",
-                                                    "EVERY FILE APPEARS OK!"}));
+    EXPECT_EQ(View.Lines,
+              (std::vector<std::string>{"Testing MD5 sums in " + In("blank.MD5"), "OK: " + In("a"), "OK: " + In("b"),
+                                        "OK: " + In("c"), "OK: " + In("d"), "Operation complete.", "",
+                                        "4 files tested.", "EVERY FILE APPEARS OK!"}));
 }
 
 // A checkfile larger than the reader's block, with its line ends turned into CR or LF

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <string_view>
 #include <sched.h>
+#include <string_view>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,8 +53,8 @@ struct TFaultFsCalls {
             Status->st_mtim.tv_nsec = static_cast<long>(Fs().FReadsStarted % 1'000'000'000);
         }
         Status->st_mode = S_IFREG | 0644;
-        Status->st_size = Node->File.ShownSize >= 0 ? Node->File.ShownSize
-                                                    : static_cast<off_t>(Node->File.Contents.size());
+        Status->st_size =
+            Node->File.ShownSize >= 0 ? Node->File.ShownSize : static_cast<off_t>(Node->File.Contents.size());
         return 0;
     }
 

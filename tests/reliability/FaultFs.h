@@ -18,9 +18,9 @@
 
 struct TFaultFile {
     std::string Contents;
-    int64_t ShownSize = -1;   // the size the file claims; -1 for its true one
-    int64_t FailReadsAt = -1; // a read that would reach this offset fails with EIO
-    bool FailOpen = false;    // opening fails with EIO
+    int64_t ShownSize = -1;       // the size the file claims; -1 for its true one
+    int64_t FailReadsAt = -1;     // a read that would reach this offset fails with EIO
+    bool FailOpen = false;        // opening fails with EIO
     bool ChangesWhenRead = false; // its modification time moves with every read served
 };
 

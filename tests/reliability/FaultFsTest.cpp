@@ -1,9 +1,9 @@
 // vloom over a file system that misbehaves on purpose: sizes that lie, reads and opens
 // and listings that fail, and reads slow enough to be interrupted.
-#include "ChildProcess.h"
-#include "hash/CryptoAPI.h"
 #include "FaultFs.h"
+#include "ChildProcess.h"
 #include "TestFiles.h"
+#include "hash/CryptoAPI.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ protected:
 };
 
 #define MOUNT_OR_SKIP()                                                                                                \
-    if (!Mounted())                                                                                                     \
+    if (!Mounted())                                                                                                    \
     GTEST_SKIP() << Skipped
 
 // A file that says it is empty, or smaller than it is, is hashed whole; one that says
@@ -79,9 +79,9 @@ TEST_P(FaultFsTest, SizesThatLieAreNotBelieved)
 
     // A list that holds the digest of nothing for the file that says it is empty.
     WriteBytes(List(), "d41d8cd98f00b204e9800998ecf8427e  says-empty\n");
-    const TProgramRun Checked = RunProgram({"env", "LC_ALL=C", VLOOM_PROGRAM, "check", "--jobs",
-                                            std::to_string(GetParam()), "--base", Fs.Root(), List()},
-                                           Local.Path());
+    const TProgramRun Checked = RunProgram(
+        {"env", "LC_ALL=C", VLOOM_PROGRAM, "check", "--jobs", std::to_string(GetParam()), "--base", Fs.Root(), List()},
+        Local.Path());
     EXPECT_EQ(Checked.Status, 1) << Checked.Out << Checked.Err;
     EXPECT_EQ(Checked.Out.find("EVERY FILE APPEARS OK!"), std::string::npos) << Checked.Out;
 }
@@ -120,12 +120,11 @@ TEST_P(FaultFsTest, AFileThatChangesWhileReadIsToldAsSuch)
     EXPECT_EQ(ReadBytes(List()), DigestOf(Pattern(100)) + "  steady\n");
 
     WriteBytes(List(), DigestOf(Pattern(100000)) + "  changing\n");
-    const TProgramRun Checked = RunProgram({"env", "LC_ALL=C", VLOOM_PROGRAM, "check", "--jobs",
-                                            std::to_string(GetParam()), "--base", Fs.Root(), List()},
-                                           Local.Path());
+    const TProgramRun Checked = RunProgram(
+        {"env", "LC_ALL=C", VLOOM_PROGRAM, "check", "--jobs", std::to_string(GetParam()), "--base", Fs.Root(), List()},
+        Local.Path());
     EXPECT_EQ(Checked.Status, 1) << Checked.Out << Checked.Err;
-    EXPECT_NE(Checked.Out.find("ERROR: File changed while being read (" + Fs.Root() + "/changing)"),
-              std::string::npos)
+    EXPECT_NE(Checked.Out.find("ERROR: File changed while being read (" + Fs.Root() + "/changing)"), std::string::npos)
         << Checked.Out;
 }
 

@@ -63,7 +63,8 @@ protected:
     TMakeOutcome Make(TOperationView& View)
     {
         std::string Folder = Root.Path() + "/";
-        TFileHasher Hasher(1, [&View] { return !View.AbortRequested(); }, {}, 1);
+        TFileHasher Hasher(
+            1, [&View] { return !View.AbortRequested(); }, {}, 1);
         return MakeCheckfile(Folder, TMakeSettings{}, View, Hasher);
     }
 
@@ -88,8 +89,13 @@ TEST_F(FaultTest, DiskFullWhileWritingKeepsTheEarlierCheckfileAndLeavesNothingBe
             const std::string FreeBefore = FreeBlocks(Mount);
             TRecordingView View;
             TMakeOutcome Made = Make(View);
-            return {std::to_string(static_cast<int>(Made.Result)), MakeFailureText(Made), ReadBytes(Checkfile),
-                    Joined(Before), Joined(Sorted(ListingOrder(Mount))), FreeBefore, FreeBlocks(Mount)};
+            return {std::to_string(static_cast<int>(Made.Result)),
+                    MakeFailureText(Made),
+                    ReadBytes(Checkfile),
+                    Joined(Before),
+                    Joined(Sorted(ListingOrder(Mount))),
+                    FreeBefore,
+                    FreeBlocks(Mount)};
         });
         if (Outcome.Kind == TChildOutcome::TKind::CannotMount)
             GTEST_SKIP() << Outcome.Fields[0];
@@ -129,12 +135,10 @@ TEST_F(FaultTest, FilesThatChangeBetweenListingAndHashingAreReportedAndTheWalkGo
     TMakeOutcome Outcome = Make(View);
 
     EXPECT_EQ(Outcome.Result, TMakeResult::Written);
-    EXPECT_EQ(View.Lines, (std::vector<std::string>{"File: " + Intact, "File: " + Gone, CouldNotOpen,
-                                                    "File: " + Shrunk, "File: " + Fifo, CouldNotOpen,
-                                                    "File: " + Last}));
-    EXPECT_EQ(RecordsIn(In(CheckFileName)),
-              (std::vector<std::string>{SumOfAbc + ("|" + Intact), Sum + "|" + Shrunk,
-                                        SumOfMessageDigest + ("|" + Last)}));
+    EXPECT_EQ(View.Lines, (std::vector<std::string>{"File: " + Intact, "File: " + Gone, CouldNotOpen, "File: " + Shrunk,
+                                                    "File: " + Fifo, CouldNotOpen, "File: " + Last}));
+    EXPECT_EQ(RecordsIn(In(CheckFileName)), (std::vector<std::string>{SumOfAbc + ("|" + Intact), Sum + "|" + Shrunk,
+                                                                      SumOfMessageDigest + ("|" + Last)}));
 }
 
 TEST_F(FaultTest, FolderRemovedBeforeTheWalkEntersItIsReportedAndContributesNothing)

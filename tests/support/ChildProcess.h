@@ -64,7 +64,8 @@ struct TProgramRun {
 
 // Runs Command to its end in Folder with Input as its standard input. Command[0] is
 // looked up in PATH unless it holds a '/'.
-TProgramRun RunProgram(const std::vector<std::string>& Command, const std::string& Folder, const std::string& Input = "");
+TProgramRun RunProgram(const std::vector<std::string>& Command, const std::string& Folder,
+                       const std::string& Input = "");
 
 // A copy of Program that every user may run, in a folder of its own under the system's
 // temporary folder, for a test that runs it as another user: the build's own folder may
