@@ -201,22 +201,7 @@ TEST_F(HashFileTest, ProgressCanStopTheHashing)
 // Between two blocks the file shrinks, grows, or is rewritten in place with a new time.
 TEST_F(HashFileTest, FileChangedWhileHashedIsNotTakenForWhatItHolds)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(const std::string&)> Change;
-        int32_t Code;
-    };
-    const std::vector<TCase> Cases = {
-        {"shrinks", [](const std::string& Path) { std::filesystem::resize_file(Path, 1000); }, HashErrRead},
-        {"grows", [](const std::string& Path) { std::ofstream(Path, std::ios::app) << "more"; }, HashErrChanged},
-        {"touched",
-         [](const std::string& Path) {
-             const timespec Times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
-             utimensat(AT_FDCWD, Path.c_str(), Times, 0);
-         },
-         HashErrChanged},
-    };
-    for (const TCase& Case : Cases) {
+    for (const TFileChange& Case : FileChangesBetweenBlocks()) {
         const std::string Path = Folder.Make(Case.Name, Pattern(300 * 1024));
         TProgressLog Log;
         Log.OnCall = [&] { Case.Change(Path); };

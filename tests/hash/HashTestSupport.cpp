@@ -1,6 +1,10 @@
 #include "HashTestSupport.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -62,4 +66,18 @@ std::map<uint64_t, THashResult> HashPathsInLanes(TLaneKind Kind, const std::vect
         },
         KeepGoing, OnBytes);
     return Results;
+}
+
+std::vector<TFileChange> FileChangesBetweenBlocks()
+{
+    return {
+        {"shrinks", [](const std::string& Path) { std::filesystem::resize_file(Path, 1000); }, HashErrRead},
+        {"grows", [](const std::string& Path) { std::ofstream(Path, std::ios::app) << "more"; }, HashErrChanged},
+        {"touched",
+         [](const std::string& Path) {
+             const timespec Times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+             utimensat(AT_FDCWD, Path.c_str(), Times, 0);
+         },
+         HashErrChanged},
+    };
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -19,6 +20,16 @@ std::string Repeat(std::string_view Text, size_t Times);
 
 // Bytes that differ from block to block, so a block read twice or skipped shows.
 std::string Pattern(size_t Size);
+
+// A change made to a file between two of its blocks, and the code its hashing must end
+// with: a file that shrinks cannot be read to its end, one that grows or gets a new time
+// has changed while being read.
+struct TFileChange {
+    const char* Name;
+    std::function<void(const std::string& Path)> Change;
+    int32_t Code;
+};
+std::vector<TFileChange> FileChangesBetweenBlocks();
 
 // A file's code and digest, as the hash service or the lanes give them.
 struct THashResult {

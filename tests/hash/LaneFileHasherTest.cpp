@@ -161,22 +161,7 @@ TEST_P(LaneFileHasherTest, StopsAtOnceWhenToldTo)
 TEST_P(LaneFileHasherTest, AFileChangedWhileHashedIsNotTakenForWhatItHolds)
 {
     const std::string Contents = Pattern(300000);
-    struct TCase {
-        const char* Name;
-        std::function<void(const std::string&)> Change;
-        int32_t Code;
-    };
-    const std::vector<TCase> Cases = {
-        {"shrinks", [](const std::string& Path) { std::filesystem::resize_file(Path, 1000); }, HashErrRead},
-        {"grows", [](const std::string& Path) { std::ofstream(Path, std::ios::app) << "more"; }, HashErrChanged},
-        {"touched",
-         [](const std::string& Path) {
-             const timespec Times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
-             utimensat(AT_FDCWD, Path.c_str(), Times, 0);
-         },
-         HashErrChanged},
-    };
-    for (const TCase& Case : Cases) {
+    for (const TFileChange& Case : FileChangesBetweenBlocks()) {
         const std::string Path = Folder.Make(Case.Name, Contents);
         int Asked = 0;
         const std::map<uint64_t, TResult> Results = Run({Path}, [&] {
