@@ -206,6 +206,8 @@ bool TFaultFs::Mount(std::string& Why)
     char* Argv[] = {Name, nullptr};
     fuse_args Arguments = FUSE_ARGS_INIT(1, Argv);
     FFuse = fuse_new(&Arguments, &Operations, sizeof Operations, this);
+    // fuse_new adds options of its own, which leaves the arguments allocated.
+    fuse_opt_free_args(&Arguments);
     if (FFuse == nullptr || fuse_mount(FFuse, Template.c_str()) != 0) {
         if (FFuse != nullptr)
             fuse_destroy(FFuse);
