@@ -54,21 +54,22 @@ int main(int argc, char* argv[])
     TForm1 Form(Answers);
     auto* Open = Form.findChild<QPushButton*>(QStringLiteral("ButtonFindCheckFile"));
     bool Checked = false;
-    // Connected after the window's own handler, so this runs once the check has ended.
+    // The automatic check starts as a click on the open button; it runs on the window's
+    // operation thread, so its report is whole only once the window is idle again.
     QObject::connect(Open, &QPushButton::clicked, [&Checked] { Checked = true; });
     Form.show();
 
     if (Make) {
         Form.findChild<QPushButton*>(QStringLiteral("ButtonScanFolder"))->click();
         Form.findChild<QPushButton*>(QStringLiteral("ButtonGo"))->click();
-    } else {
-        const QDeadlineTimer Deadline(60000);
-        while (!Checked && !Deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     }
+    const QDeadlineTimer Deadline(60000);
+    const auto Ended = [&] { return (Make || Checked) && !Form.Running(); };
+    while (!Ended() && !Deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     const auto* Memo = Form.findChild<TLineView*>(QLatin1String(Make ? "MemoMake" : "MemoCheck"));
     std::printf("%s\n", qPrintable(Memo->toPlainText()));
     if (!Answers.Boxes.isEmpty())
         std::fprintf(stderr, "box: %s\n", qPrintable(Answers.Boxes.join(u'\n')));
-    return (Make || Checked) && Answers.Boxes.isEmpty() ? 0 : 1;
+    return Ended() && Answers.Boxes.isEmpty() ? 0 : 1;
 }
