@@ -175,15 +175,23 @@ TEST_F(FaultTest, FolderRemovedWhileWalkedKeepsWhatWasHashedAndTheWalkGoesOn)
     View.Act = [&] { std::filesystem::remove_all(In("doomed")); };
     TMakeOutcome Outcome = Make(View);
 
+    // The removal comes while the walk awaits the file named last; whether that file was
+    // open by then depends on the reading thread, so it may go either way. Every file the
+    // report shows as read is recorded, every later one could not be opened, and the walk
+    // goes on to keep.txt.
     EXPECT_EQ(Outcome.Result, TMakeResult::Written);
-    EXPECT_EQ(Sorted(RecordsIn(In(CheckFileName))),
-              Sorted({Sum + "|doomed\\" + Hashed, SumOfAbc + std::string("|keep.txt")}));
-    // Names listed before the folder went are reported as not openable; none is recorded.
-    for (auto Line = View.Lines.begin(); Line != View.Lines.end(); ++Line)
-        if (Line->starts_with("File: x") && *Line != "File: " + Hashed) {
-            ASSERT_NE(Line + 1, View.Lines.end());
-            EXPECT_EQ(*(Line + 1), CouldNotOpen) << *Line;
-        }
+    std::vector<std::string> Expected{SumOfAbc + std::string("|keep.txt")};
+    bool Removed = false;
+    for (auto Line = View.Lines.begin(); Line != View.Lines.end(); ++Line) {
+        if (!Line->starts_with("File: x"))
+            continue;
+        const bool Opened = Line + 1 == View.Lines.end() || *(Line + 1) != CouldNotOpen;
+        if (Opened)
+            Expected.push_back(Sum + "|doomed\\" + Line->substr(6));
+        EXPECT_TRUE(!Removed || !Opened) << *Line << " was read after its folder went";
+        Removed = Removed || *Line == "File: " + Hashed;
+    }
+    EXPECT_EQ(Sorted(RecordsIn(In(CheckFileName))), Sorted(Expected));
 }
 
 TEST_F(FaultTest, CheckReportsAFileUnderAnotherProcesssExclusiveLockAndGoesOn)
