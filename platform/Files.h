@@ -44,6 +44,9 @@ bool FactsOfPath(const std::string& Path, TFileFacts& Facts);
 // Takes a shared hold on a file opened for reading: false only when another holder
 // keeps it to itself. On Windows the sharing mode of the open already decided.
 bool ShareForReading(int Descriptor);
+// The number of descriptors this process may hold open, raised first toward Needed as far
+// as the system allows; 0 when it cannot be told.
+uint64_t OpenFilesLimit(uint64_t Needed);
 // The byte offset on its device of the first data of FileName, where the system tells
 // (Linux's FIEMAP); nullopt otherwise.
 std::optional<uint64_t> FirstDataPlace(const std::string& FileName);

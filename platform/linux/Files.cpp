@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fiemap.h>
@@ -7,6 +8,7 @@
 #include <new>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +100,19 @@ bool ShareForReading(int Descriptor)
     // Only another holder's exclusive lock refuses the file; a file system without
     // flock support must not make every file unreadable.
     return flock(Descriptor, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+uint64_t OpenFilesLimit(uint64_t Needed)
+{
+    rlimit Limit{};
+    if (getrlimit(RLIMIT_NOFILE, &Limit) != 0)
+        return 0;
+    if (Limit.rlim_cur < Needed) {
+        const rlimit Raised{std::min<rlim_t>(Needed, Limit.rlim_max), Limit.rlim_max};
+        if (setrlimit(RLIMIT_NOFILE, &Raised) == 0)
+            Limit = Raised;
+    }
+    return Limit.rlim_cur;
 }
 
 std::optional<uint64_t> FirstDataPlace(const std::string& FileName)

@@ -127,6 +127,12 @@ bool ShareForReading(int)
     return true;
 }
 
+uint64_t OpenFilesLimit(uint64_t)
+{
+    // The C run-time's table of descriptors over handles has room for this many.
+    return 2048;
+}
+
 std::optional<uint64_t> FirstDataPlace(const std::string&)
 {
     return std::nullopt;

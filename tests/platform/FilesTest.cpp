@@ -147,3 +147,12 @@ TEST(PlatformFiles, AFileAnotherHolderKeepsFromReadersIsRefused)
     EXPECT_TRUE(ShareForReading(File.Descriptor()));
 #endif
 }
+
+TEST(PlatformFiles, RoomForTheDescriptorsAskedForIsMadeWhereAllowed)
+{
+    const uint64_t Before = OpenFilesLimit(0);
+    ASSERT_GT(Before, 0u);
+    // Asking for no more than there is room for never lowers the limit.
+    EXPECT_EQ(OpenFilesLimit(Before), Before);
+    EXPECT_GE(OpenFilesLimit(Before / 2), Before);
+}
