@@ -63,7 +63,7 @@ struct TListTarget {
     bool Named = false;
     // The regular file behind Stream, by device and inode, if it is one (standard output
     // redirected into a file): a walk leaves it out as it leaves out a list file.
-    std::optional<std::pair<dev_t, ino_t>> StreamFile{};
+    std::optional<std::pair<uint64_t, uint64_t>> StreamFile{};
 };
 
 // Writes the nodes, which all lie below Folder, to Target, their paths relative to

@@ -1,7 +1,9 @@
 #include "core/ChosenFolder.h"
 
+#include "platform/Files.h"
+#include "platform/Folders.h"
+
 #include <cerrno>
-#include <sys/stat.h>
 
 std::string NormalisedFolder(std::string_view Chosen)
 {
@@ -44,8 +46,8 @@ std::string_view PathBelowFolder(std::string_view Folder, std::string_view Path)
 
 int FolderError(const std::string& Path)
 {
-    struct stat Status {};
-    if (stat(Path.c_str(), &Status) != 0)
-        return errno;
-    return S_ISDIR(Status.st_mode) ? 0 : ENOTDIR;
+    TFileFacts Status;
+    if (!FactsOfPath(Path, Status))
+        return LastErrorNumber();
+    return Status.Kind == TFileKind::Folder ? 0 : ENOTDIR;
 }

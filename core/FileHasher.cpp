@@ -2,10 +2,10 @@
 
 #include "hash/CryptoAPI.h"
 #include "hash/LaneFileHasher.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <chrono>
-#include <sys/resource.h>
 
 namespace {
 
@@ -18,26 +18,18 @@ constexpr std::size_t WorkerBufferBytes = MD5MaxLanes * LaneFileBufferBytes;
 constexpr unsigned MaxWorkers = 64'000'000 / WorkerBufferBytes;
 // Descriptors left to the rest of the program: standard streams, the checkfile, the
 // window's own.
-constexpr rlim_t ReservedDescriptors = 64;
+constexpr uint64_t ReservedDescriptors = 64;
 
 // How many of Jobs workers may run without any file being refused for want of a
 // descriptor: the limit on open files is raised as far as they need where the hard
 // limit allows it, and caps them where it does not.
 unsigned WorkersWithinDescriptorLimit(unsigned Jobs, TLaneKind Kind)
 {
-    const rlim_t PerWorker = LaneFileDescriptors(Kind);
-    rlimit Limit{};
-    if (getrlimit(RLIMIT_NOFILE, &Limit) != 0)
+    const uint64_t PerWorker = LaneFileDescriptors(Kind);
+    const uint64_t Limit = OpenFilesLimit(ReservedDescriptors + Jobs * PerWorker);
+    if (Limit <= ReservedDescriptors)
         return 0;
-    const rlim_t Needed = ReservedDescriptors + Jobs * PerWorker;
-    if (Limit.rlim_cur < Needed) {
-        const rlimit Raised{std::min(Needed, Limit.rlim_max), Limit.rlim_max};
-        if (setrlimit(RLIMIT_NOFILE, &Raised) == 0)
-            Limit = Raised;
-    }
-    if (Limit.rlim_cur <= ReservedDescriptors)
-        return 0;
-    return static_cast<unsigned>(std::min<rlim_t>(Jobs, (Limit.rlim_cur - ReservedDescriptors) / PerWorker));
+    return static_cast<unsigned>(std::min<uint64_t>(Jobs, (Limit - ReservedDescriptors) / PerWorker));
 }
 
 } // namespace

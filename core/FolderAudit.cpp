@@ -5,8 +5,9 @@
 #include "core/ChosenFolder.h"
 #include "core/FolderWalk.h"
 
+#include "platform/Files.h"
+
 #include <functional>
-#include <sys/stat.h>
 #include <unordered_set>
 
 namespace {
@@ -81,9 +82,9 @@ TAuditCounts AuditFolder(const std::string& CheckfilePath, const std::string& Ba
         [&View] { return !View.AbortRequested(); });
     // The list itself is no new file, under whatever name the walk meets it.
     TWalkRules Rules;
-    struct stat Status {};
-    if (stat(CheckfilePath.c_str(), &Status) == 0)
-        Rules.Unlisted.push_back({Status.st_dev, Status.st_ino});
+    TFileFacts Status;
+    if (FactsOfPath(CheckfilePath, Status))
+        Rules.Unlisted.push_back({Status.Device, Status.Inode});
     // A checkfile named without a folder lies in the working folder.
     const std::string Walked = Base.empty() ? "." : NormalisedFolder(Base);
     TAuditWalk Walk(Base, Walked, Listed, Selection, View, Rules);

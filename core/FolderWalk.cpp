@@ -3,11 +3,10 @@
 #include "core/CheckfileFormat.h"
 #include "core/ChosenFolder.h"
 
+#include "platform/Files.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <dirent.h>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -48,7 +47,7 @@ private:
 std::size_t TFolderWalk::TFileIdHash::operator()(const TFileId& Id) const noexcept
 {
     // Inodes tell folders apart well enough; the device only separates file systems.
-    return std::hash<ino_t>{}(Id.Inode) ^ (std::hash<dev_t>{}(Id.Device) << 1);
+    return std::hash<uint64_t>{}(Id.Inode) ^ (std::hash<uint64_t>{}(Id.Device) << 1);
 }
 
 void TFolderWalk::Walk(const std::string& Folder)
@@ -69,28 +68,12 @@ void TFolderWalk::Walk(const std::string& Folder)
 TFolderWalk::TListingPtr TFolderWalk::ReadListing(const std::string& Folder)
 {
     auto Listing = std::make_shared<TListing>();
-    struct stat Status {};
-    // The whole listing is read at once so that no folder handle stays open while
-    // subfolders are walked, however deep the tree.
-    std::unique_ptr<DIR, int (*)(DIR*)> Dir(opendir(Folder.c_str()), closedir);
-    if (!Dir || fstat(dirfd(Dir.get()), &Status) != 0) {
-        Listing->Error = errno;
-        return Listing;
-    }
-    Listing->Id = {Status.st_dev, Status.st_ino};
-    // readdir answers NULL both at the end and on failure; only errno tells them apart,
-    // and a listing cut short must not pass for a complete one.
-    for (;;) {
-        errno = 0;
-        const dirent* Entry = readdir(Dir.get());
-        if (Entry == nullptr)
-            break;
-        Listing->Entries.push_back({Entry->d_name, Entry->d_type});
-    }
-    if (errno != 0) {
-        Listing->Error = errno;
-        Listing->Entries.clear();
-    }
+    TFolderListing Read = ListFolder(Folder);
+    Listing->Error = Read.Error;
+    Listing->Id = {Read.Device, Read.Inode};
+    Listing->Entries.reserve(Read.Entries.size());
+    for (TFolderEntry& Entry : Read.Entries)
+        Listing->Entries.push_back({std::move(Entry.Name), Entry.Type});
     return Listing;
 }
 
@@ -155,29 +138,30 @@ TEntryKind TFolderWalk::KindOf(const std::string& Folder, const TListing& Listin
 
 TEntryKind TFolderWalk::Decide(const std::string& Folder, const TListing& Listing, TEntry& Entry) const
 {
-    if (Entry.Name.front() == '.')
+    if (Entry.Name.front() == '.' || Entry.Type == TEntryType::Hidden)
         return TEntryKind::Skipped;
     const std::string Path = PathInFolder(Folder, Entry.Name);
     std::optional<TFileId> Id;
-    unsigned char Type = Entry.Type;
-    if (Type == DT_LNK || Type == DT_UNKNOWN) {
-        struct stat Status {};
-        if (stat(Path.c_str(), &Status) != 0) {
-            const int Error = errno;
-            struct stat Link {};
+    TEntryType Type = Entry.Type;
+    if (Type == TEntryType::Link || Type == TEntryType::Unknown) {
+        TFileFacts Status;
+        if (!FactsOfPath(Path, Status)) {
+            const int Error = LastErrorNumber();
             // What vanished since the listing is not there to list.
-            if (lstat(Path.c_str(), &Link) != 0 || !S_ISLNK(Link.st_mode))
+            if (!IsLink(Path))
                 return TEntryKind::Skipped;
             Entry.ErrorNumber = Error;
             return TEntryKind::BrokenLink;
         }
-        Type = S_ISREG(Status.st_mode) ? DT_REG : S_ISDIR(Status.st_mode) ? DT_DIR : DT_UNKNOWN;
-        Id = TFileId{Status.st_dev, Status.st_ino};
+        Type = Status.Kind == TFileKind::Regular  ? TEntryType::Regular
+               : Status.Kind == TFileKind::Folder ? TEntryType::Folder
+                                                  : TEntryType::Unknown;
+        Id = TFileId{Status.Device, Status.Inode};
     }
     const bool Holdable = !FRules.ListFormat || ListCanHold(*FRules.ListFormat, Entry.Name);
-    if (Type == DT_DIR)
+    if (Type == TEntryType::Folder)
         return Holdable ? TEntryKind::Folder : TEntryKind::UnholdableFolder;
-    if (Type != DT_REG)
+    if (Type != TEntryType::Regular)
         return TEntryKind::Skipped;
     if (Entry.Name == CheckFileName || IsUnlisted(Path, Listing.Id.Device, Id))
         return TEntryKind::PassedOver;
@@ -185,14 +169,14 @@ TEntryKind TFolderWalk::Decide(const std::string& Folder, const TListing& Listin
 }
 
 // Id: the file's own when known already.
-bool TFolderWalk::IsUnlisted(const std::string& Path, dev_t FolderDevice, std::optional<TFileId> Id) const
+bool TFolderWalk::IsUnlisted(const std::string& Path, uint64_t FolderDevice, std::optional<TFileId> Id) const
 {
     const auto OnFolderDevice = [FolderDevice](const TFileId& Unlisted) { return Unlisted.Device == FolderDevice; };
     // Only a file on the device of an unlisted one needs to be looked at.
     if (!Id && std::any_of(FRules.Unlisted.begin(), FRules.Unlisted.end(), OnFolderDevice)) {
-        struct stat Status {};
-        if (stat(Path.c_str(), &Status) == 0)
-            Id = TFileId{Status.st_dev, Status.st_ino};
+        TFileFacts Status;
+        if (FactsOfPath(Path, Status))
+            Id = TFileId{Status.Device, Status.Inode};
     }
     return Id && std::find(FRules.Unlisted.begin(), FRules.Unlisted.end(), *Id) != FRules.Unlisted.end();
 }

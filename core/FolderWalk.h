@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/ChecksumLists.h"
+#include "platform/Folders.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -23,8 +23,8 @@
 
 // A file or folder as the system knows it, whatever the path that led to it.
 struct TFileId {
-    dev_t Device;
-    ino_t Inode;
+    uint64_t Device;
+    uint64_t Inode;
     bool operator==(const TFileId&) const = default;
 };
 
@@ -81,7 +81,7 @@ protected:
 private:
     struct TEntry {
         std::string Name;
-        unsigned char Type;
+        TEntryType Type;
         std::optional<TEntryKind> Kind{}; // once decided
         int ErrorNumber = 0;              // BrokenLink: why
     };
@@ -110,7 +110,7 @@ private:
     void WalkFolder(const std::string& Folder);
     TEntryKind KindOf(const std::string& Folder, const TListing& Listing, TEntry& Entry) const;
     TEntryKind Decide(const std::string& Folder, const TListing& Listing, TEntry& Entry) const;
-    bool IsUnlisted(const std::string& Path, dev_t FolderDevice, std::optional<TFileId> Id) const;
+    bool IsUnlisted(const std::string& Path, uint64_t FolderDevice, std::optional<TFileId> Id) const;
     void AnnounceUpcoming();
     bool NextFileAhead(std::string& Path, std::string& Name);
     void EnterAhead(const std::string& Folder, TListingPtr Listing);

@@ -2,28 +2,19 @@
 
 #include "hash/CryptoAPI.h"
 
-#include <cerrno>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
-TFileStamp StampOf(const struct stat& Status)
+TFileStamp StampOf(const TFileFacts& Facts)
 {
-    return {static_cast<uint64_t>(Status.st_size), static_cast<int64_t>(Status.st_mtim.tv_sec),
-            static_cast<int64_t>(Status.st_mtim.tv_nsec)};
+    return {Facts.Size, Facts.ModifiedSeconds, Facts.ModifiedNanoseconds};
 }
 
 } // namespace
 
 bool AdmitForHashing(int Descriptor, TFileStamp& Stamp)
 {
-    struct stat Status;
-    // Only another holder's exclusive lock refuses the file; a file system without
-    // flock support must not make every file unreadable.
-    if (fstat(Descriptor, &Status) != 0 || !S_ISREG(Status.st_mode)
-        || (flock(Descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK))
+    TFileFacts Status;
+    if (!FactsOf(Descriptor, Status) || Status.Kind != TFileKind::Regular || !ShareForReading(Descriptor))
         return false;
     Stamp = StampOf(Status);
     return true;
@@ -31,8 +22,8 @@ bool AdmitForHashing(int Descriptor, TFileStamp& Stamp)
 
 bool UnchangedSince(int Descriptor, const TFileStamp& Stamp)
 {
-    struct stat Status;
-    if (fstat(Descriptor, &Status) != 0)
+    TFileFacts Status;
+    if (!FactsOf(Descriptor, Status))
         return false;
     const TFileStamp Now = StampOf(Status);
     return Now.Size == Stamp.Size && Now.ModifiedSeconds == Stamp.ModifiedSeconds
@@ -54,16 +45,13 @@ int32_t ReadOutcome(int Descriptor, const TFileStamp& Stamp, uint64_t Read)
 TReadOnlyFile::TReadOnlyFile(const std::string& FileName, TAccept Accept)
 {
     const bool Streams = Accept == TAccept::Streams;
-    int Descriptor;
-    do
-        Descriptor = open(FileName.c_str(), Streams ? HashedFileOpenFlags & ~O_NONBLOCK : HashedFileOpenFlags);
-    while (Descriptor < 0 && errno == EINTR);
+    const int Descriptor = OpenForReading(FileName.c_str(), Streams ? StreamOpenFlags : HashedFileOpenFlags);
     if (Descriptor < 0)
         return;
-    struct stat Status;
-    FStream = Streams && fstat(Descriptor, &Status) == 0 && (S_ISFIFO(Status.st_mode) || S_ISCHR(Status.st_mode));
+    TFileFacts Status;
+    FStream = Streams && FactsOf(Descriptor, Status) && Status.Kind == TFileKind::Stream;
     if (!FStream && !AdmitForHashing(Descriptor, FStamp)) {
-        close(Descriptor);
+        CloseFile(Descriptor);
         return;
     }
     FDescriptor = Descriptor;
@@ -72,19 +60,15 @@ TReadOnlyFile::TReadOnlyFile(const std::string& FileName, TAccept Accept)
 TReadOnlyFile::~TReadOnlyFile()
 {
     if (FDescriptor >= 0)
-        close(FDescriptor);
+        CloseFile(FDescriptor);
 }
 
 bool TReadOnlyFile::Seek(int64_t Position)
 {
-    return lseek(FDescriptor, static_cast<off_t>(Position), SEEK_SET) >= 0;
+    return SeekTo(FDescriptor, Position);
 }
 
 int64_t TReadOnlyFile::Read(void* Buffer, size_t Count)
 {
-    ssize_t Result;
-    do
-        Result = read(FDescriptor, Buffer, Count);
-    while (Result < 0 && errno == EINTR);
-    return Result;
+    return ReadNext(FDescriptor, Buffer, Count);
 }

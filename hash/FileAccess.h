@@ -6,15 +6,11 @@
 // closed when the object goes away.
 #pragma once
 
-#include <fcntl.h>
+#include "platform/Files.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-// How a file to be hashed is opened: non-blocking, so that opening a FIFO without a
-// writer returns at once; no controlling terminal, should the name lead to one.
-inline constexpr int HashedFileOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 // What a file looked like when it was admitted: the same size and modification time at
 // the end of its reading show that it did not change meanwhile.

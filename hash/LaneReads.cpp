@@ -1,11 +1,12 @@
 #include "hash/LaneReads.h"
 
-#include <cerrno>
+#include "platform/Files.h"
+
 #include <cstddef>
-#include <fcntl.h>
-#include <unistd.h>
 
 #if VERILOOM_HAVE_LIBURING
+#include <cerrno>
+#include <fcntl.h>
 #include <liburing.h>
 #endif
 
@@ -13,20 +14,12 @@ namespace {
 
 int64_t ReadAt(const TLaneRead& Read)
 {
-    ssize_t Result;
-    do
-        Result = pread(Read.Descriptor, Read.Buffer, Read.Count, static_cast<off_t>(Read.Offset));
-    while (Result < 0 && errno == EINTR);
-    return Result;
+    return ReadAtOffset(Read.Descriptor, Read.Buffer, Read.Count, Read.Offset);
 }
 
 int OpenPlainly(const char* FileName, int Flags)
 {
-    int Descriptor;
-    do
-        Descriptor = open(FileName, Flags);
-    while (Descriptor < 0 && errno == EINTR);
-    return Descriptor;
+    return OpenForReading(FileName, Flags);
 }
 
 // One operation after another, until KeepGoing says stop; those left undone fail.
@@ -289,7 +282,7 @@ void TLaneReader::ReadAndOpen(TLaneRead* Reads, unsigned ReadCount, TLaneOpen* O
 TLaneReader::~TLaneReader()
 {
     for (const int Descriptor : FToClose)
-        close(Descriptor);
+        CloseFile(Descriptor);
     if (FRing != nullptr)
         LeaveRing();
 }
@@ -297,7 +290,7 @@ TLaneReader::~TLaneReader()
 void TLaneReader::Close(int Descriptor)
 {
     if (FRing == nullptr)
-        close(Descriptor);
+        CloseFile(Descriptor);
     else
         FToClose.push_back(Descriptor);
 }

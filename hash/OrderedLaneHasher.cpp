@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <span>
-#include <unistd.h>
 #include <vector>
 
 #include "hash/CryptoAPI.h"
@@ -73,20 +71,17 @@ private:
         const std::string& FileName = FFiles[File].FileName;
         if (FHooks.Reading)
             FHooks.Reading(FileName);
-        int Descriptor;
-        do
-            Descriptor = open(FileName.c_str(), HashedFileOpenFlags);
-        while (Descriptor < 0 && errno == EINTR);
+        const int Descriptor = OpenForReading(FileName.c_str(), HashedFileOpenFlags);
         TFileStamp Stamp;
         if (Descriptor < 0 || !AdmitForHashing(Descriptor, Stamp)) {
             if (Descriptor >= 0)
-                close(Descriptor);
+                CloseFile(Descriptor);
             Finish(File, HashErrOpen, {});
             return true;
         }
         // A file that would not fit beside those staged starts on an empty buffer.
         if (FFill > 0 && FFill + Stamp.Size > OrderedStagingBytes && !Flush()) {
-            close(Descriptor);
+            CloseFile(Descriptor);
             return false;
         }
         std::size_t Start = FFill;
@@ -98,7 +93,7 @@ private:
                 const std::size_t Carry = (FFill - Start) % 64;
                 FPieces.push_back({File, Start, (FFill - Start) / 64, false});
                 if (!Flush()) {
-                    close(Descriptor);
+                    CloseFile(Descriptor);
                     return false;
                 }
                 std::memmove(FStaging.data(), FStaging.data() + FFill - Carry, Carry);
@@ -106,10 +101,7 @@ private:
                 FFill = Carry;
             }
             const std::size_t Asked = OrderedStagingBytes - FFill;
-            ssize_t Got;
-            do
-                Got = pread(Descriptor, FStaging.data() + FFill, Asked, static_cast<off_t>(Read));
-            while (Got < 0 && errno == EINTR);
+            const int64_t Got = ReadAtOffset(Descriptor, FStaging.data() + FFill, Asked, Read);
             if (Got < 0) {
                 Code = HashErrRead;
                 break;
@@ -124,11 +116,11 @@ private:
                 break;
             }
             if (!FKeepGoing()) {
-                close(Descriptor);
+                CloseFile(Descriptor);
                 return false;
             }
         }
-        close(Descriptor);
+        CloseFile(Descriptor);
         if (Code != HashErrNone) {
             // Pieces hashed before the failure leave the lane they held.
             for (TLane& Lane : FLanes) {

@@ -1,10 +1,9 @@
 #include "HashTestSupport.h"
 
 #include <algorithm>
-#include <fcntl.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -75,8 +74,7 @@ std::vector<TFileChange> FileChangesBetweenBlocks()
         {"grows", [](const std::string& Path) { std::ofstream(Path, std::ios::app) << "more"; }, HashErrChanged},
         {"touched",
          [](const std::string& Path) {
-             const timespec Times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
-             utimensat(AT_FDCWD, Path.c_str(), Times, 0);
+             std::filesystem::last_write_time(Path, std::filesystem::last_write_time(Path) - std::chrono::hours(24));
          },
          HashErrChanged},
     };

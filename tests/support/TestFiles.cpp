@@ -8,6 +8,29 @@
 #include <memory>
 #include <stdexcept>
 
+namespace {
+
+// Names are UTF-8 inside the program; the run-time of Windows would take narrow names in
+// the ANSI code page.
+std::filesystem::path FileSystemPath(const std::string& Path)
+{
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(Path.begin(), Path.end()));
+#else
+    return Path;
+#endif
+}
+
+} // namespace
+
+#ifdef _WIN32
+// The C run-time of Windows has no mkdtemp.
+char* mkdtemp(char* Template)
+{
+    return _mktemp(Template) != nullptr && std::filesystem::create_directory(Template) ? Template : nullptr;
+}
+#endif
+
 TTempFolder::TTempFolder()
 {
     std::string Template = (std::filesystem::temp_directory_path() / "veriloom-test-XXXXXX").string();
@@ -30,7 +53,7 @@ std::string TTempFolder::Path(std::string_view Relative) const
 std::string TTempFolder::Make(std::string_view Relative, std::string_view Content) const
 {
     const std::string FilePath = Path(Relative);
-    std::filesystem::create_directories(std::filesystem::path(FilePath).parent_path());
+    std::filesystem::create_directories(FileSystemPath(FilePath).parent_path());
     WriteBytes(FilePath, Content);
     return FilePath;
 }
@@ -38,13 +61,13 @@ std::string TTempFolder::Make(std::string_view Relative, std::string_view Conten
 std::string TTempFolder::MakeFolder(std::string_view Relative) const
 {
     const std::string FolderPath = Path(Relative);
-    std::filesystem::create_directories(FolderPath);
+    std::filesystem::create_directories(FileSystemPath(FolderPath));
     return FolderPath;
 }
 
 void WriteBytes(const std::string& Path, std::string_view Content)
 {
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    std::ofstream Out(FileSystemPath(Path), std::ios::binary | std::ios::trunc);
     Out.write(Content.data(), static_cast<std::streamsize>(Content.size()));
     if (!Out.flush())
         throw std::runtime_error("cannot write " + Path);
@@ -52,7 +75,7 @@ void WriteBytes(const std::string& Path, std::string_view Content)
 
 std::string ReadBytes(const std::string& Path)
 {
-    std::ifstream In(Path, std::ios::binary);
+    std::ifstream In(FileSystemPath(Path), std::ios::binary);
     if (!In)
         throw std::runtime_error("cannot read " + Path);
     return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};

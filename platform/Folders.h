@@ -1,0 +1,31 @@
+// Folders as the walk reads them: a whole listing at once, with each entry's type as far
+// as the listing tells it, and the folder's identity. One implementation per system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Unknown: the listing does not tell, ask the file itself (FactsOfPath). Hidden: an entry
+// the system marks hidden or as its own (Windows' attributes), left out of every walk.
+enum class TEntryType : unsigned char { Unknown, Regular, Folder, Link, Hidden, Other };
+
+struct TFolderEntry {
+    std::string Name;
+    TEntryType Type;
+};
+
+struct TFolderListing {
+    int Error = 0; // an errno value: why the folder could not be read whole
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    std::vector<TFolderEntry> Entries; // "." and ".." among them
+};
+
+// Reads the whole listing, so that no folder handle stays open while subfolders are
+// walked, however deep the tree. A listing cut short is an error, never a shorter one.
+TFolderListing ListFolder(const std::string& Folder);
+// Whether Path itself (not what it leads to) is a symbolic link or a junction.
+bool IsLink(const std::string& Path);
+// The errno value of the last failed call of this layer on this thread.
+int LastErrorNumber();

@@ -1,0 +1,63 @@
+#include "platform/Folders.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+TEntryType TypeOf(unsigned char Type)
+{
+    switch (Type) {
+    case DT_UNKNOWN:
+        return TEntryType::Unknown;
+    case DT_REG:
+        return TEntryType::Regular;
+    case DT_DIR:
+        return TEntryType::Folder;
+    case DT_LNK:
+        return TEntryType::Link;
+    default:
+        return TEntryType::Other;
+    }
+}
+
+} // namespace
+
+TFolderListing ListFolder(const std::string& Folder)
+{
+    TFolderListing Listing;
+    struct stat Status {};
+    std::unique_ptr<DIR, int (*)(DIR*)> Dir(opendir(Folder.c_str()), closedir);
+    if (!Dir || fstat(dirfd(Dir.get()), &Status) != 0) {
+        Listing.Error = errno;
+        return Listing;
+    }
+    Listing.Device = Status.st_dev;
+    Listing.Inode = Status.st_ino;
+    // readdir answers NULL both at the end and on failure; only errno tells them apart.
+    for (;;) {
+        errno = 0;
+        const dirent* Entry = readdir(Dir.get());
+        if (Entry == nullptr)
+            break;
+        Listing.Entries.push_back({Entry->d_name, TypeOf(Entry->d_type)});
+    }
+    if (errno != 0) {
+        Listing.Error = errno;
+        Listing.Entries.clear();
+    }
+    return Listing;
+}
+
+bool IsLink(const std::string& Path)
+{
+    struct stat Link {};
+    return lstat(Path.c_str(), &Link) == 0 && S_ISLNK(Link.st_mode);
+}
+
+int LastErrorNumber()
+{
+    return errno;
+}

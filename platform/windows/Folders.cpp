@@ -1,0 +1,78 @@
+#include "platform/Folders.h"
+
+#include "platform/Files.h"
+#include "platform/windows/ErrorNumber.h"
+#include "platform/windows/WidePath.h"
+
+#include <windows.h>
+
+#include <cerrno>
+
+namespace {
+
+TEntryType TypeOf(const WIN32_FIND_DATAW& Found)
+{
+    const DWORD Attributes = Found.dwFileAttributes;
+    const std::wstring_view Name = Found.cFileName;
+    if (Name == L"." || Name == L"..")
+        return TEntryType::Folder;
+    if ((Attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
+        return TEntryType::Hidden;
+    if ((Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+        && (Found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || Found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT))
+        return TEntryType::Link;
+    if ((Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return TEntryType::Folder;
+    if ((Attributes & FILE_ATTRIBUTE_DEVICE) != 0)
+        return TEntryType::Other;
+    return TEntryType::Regular;
+}
+
+} // namespace
+
+TFolderListing ListFolder(const std::string& Folder)
+{
+    TFolderListing Listing;
+    TFileFacts Facts;
+    if (!FactsOfPath(Folder, Facts)) {
+        Listing.Error = LastErrorNumber();
+        return Listing;
+    }
+    if (Facts.Kind != TFileKind::Folder) {
+        Listing.Error = ENOTDIR;
+        return Listing;
+    }
+    Listing.Device = Facts.Device;
+    Listing.Inode = Facts.Inode;
+    std::wstring Pattern = WidePath(Folder);
+    if (!Pattern.empty() && Pattern.back() != L'\\')
+        Pattern += L'\\';
+    Pattern += L'*';
+    WIN32_FIND_DATAW Found;
+    const HANDLE Search = FindFirstFileExW(Pattern.c_str(), FindExInfoBasic, &Found, FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH);
+    if (Search == INVALID_HANDLE_VALUE) {
+        Listing.Error = ErrnoFromLastError();
+        return Listing;
+    }
+    do
+        Listing.Entries.push_back({Utf8Text(Found.cFileName), TypeOf(Found)});
+    while (FindNextFileW(Search, &Found));
+    if (GetLastError() != ERROR_NO_MORE_FILES) {
+        Listing.Error = ErrnoFromLastError();
+        Listing.Entries.clear();
+    }
+    FindClose(Search);
+    return Listing;
+}
+
+bool IsLink(const std::string& Path)
+{
+    const DWORD Attributes = GetFileAttributesW(WidePath(Path).c_str());
+    return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+int LastErrorNumber()
+{
+    return errno;
+}
