@@ -3,6 +3,7 @@
 #include "core/ChosenFolder.h"
 #include "core/FileHasher.h"
 #include "core/FolderWalk.h"
+#include "core/ListDestination.h"
 #include "core/RecordSpool.h"
 #include "hash/CryptoAPI.h"
 
@@ -91,13 +92,16 @@ private:
     std::optional<TMisfiledResult> FMisfiled;
 };
 
-// Where the record lines wait for the walk to end: beside the list, on the file system
-// that must hold the list anyway, else in the temporary folder.
+// Where the record lines wait for the walk to end: beside the file the list replaces, on
+// the file system that must hold the list anyway, else in the temporary folder.
 std::vector<std::string> SpoolFolders(const TListTarget& Target)
 {
     std::vector<std::string> Folders;
-    if (!Target.Stream)
-        Folders.push_back(CheckfileFolder(Target.Path));
+    TDestination Destination;
+    std::string Ignored;
+    if (!Target.Stream && FindDestination(Target.Path, Target.Named, Destination, Ignored)
+        && Destination.Kind == TDestinationKind::File)
+        Folders.push_back(CheckfileFolder(Destination.Path));
     const char* Temporary = std::getenv("TMPDIR");
     Folders.push_back(Temporary && *Temporary ? Temporary : "/tmp");
     return Folders;
