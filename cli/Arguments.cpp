@@ -83,6 +83,17 @@ bool ParseJobs(std::string_view Text, unsigned& Jobs)
     return Error == std::errc() && End == Text.data() + Text.size() && Jobs >= 1 && Jobs <= MaxJobs;
 }
 
+// "K/N" with 1 <= K <= N.
+bool ParseShard(std::string_view Text, TRecordShard& Shard)
+{
+    const char* const End = Text.data() + Text.size();
+    auto [Slash, IndexError] = std::from_chars(Text.data(), End, Shard.Index);
+    if (IndexError != std::errc() || Slash == End || *Slash != '/')
+        return false;
+    auto [Stop, CountError] = std::from_chars(Slash + 1, End, Shard.Count);
+    return CountError == std::errc() && Stop == End && Shard.Index >= 1 && Shard.Index <= Shard.Count;
+}
+
 // Reads the options and operands after the command word: long options with "=VALUE"
 // or the next argument as value, single letters alone or combined ("-qa"), where a
 // letter that takes a value ends the group and takes the rest ("-qj4") or the next
@@ -211,6 +222,12 @@ private:
                 return false;
             }
             FInvocation.JobsGiven = true;
+            return true;
+        case TOptionKey::Shard:
+            if (!ParseShard(Value, FInvocation.Shard)) {
+                Error = "invalid shard " + Quoted(Value) + " (give K/N, where 1 <= K <= N)";
+                return false;
+            }
             return true;
         case TOptionKey::Type:
             if (const THashTypeName* Type = FindName(HashTypeNames, Value)) {

@@ -1,6 +1,8 @@
 // The command line of vloom: which command, its options and its operands.
 #pragma once
 
+#include "core/RecordShard.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +27,7 @@ struct TInvocation {
     TMakeFormat Format = TMakeFormat::Vloom; // make
     std::string Output;                      // make: the list's file, "-" for standard output; empty: in FOLDER
     std::string Base;                        // check: the folder records are relative to; empty: the list's
+    TRecordShard Shard{};                    // check: the part of the list tested
     int32_t HashType = 0;                    // hash
     // make: FOLDER; check: CHECKFILE, "-" for standard input; hash: FILEs, "-" for standard input.
     std::vector<std::string> Operands;

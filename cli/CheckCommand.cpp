@@ -137,6 +137,7 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
     Settings.Selected = Invocation.Paths;
     Settings.IgnoreMissing = Invocation.IgnoreMissing;
     Settings.Audit = Invocation.Audit;
+    Settings.Shard = Invocation.Shard;
     if (ListName == StandardInputName) {
         if (!Console.In) {
             Console.Err << "vloom: " << CannotOpenFileText(ListName, SystemErrorText(EBADF)) << '\n';

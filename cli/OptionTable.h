@@ -25,7 +25,8 @@ enum class TOptionKey {
     NoProgress,
     Format,
     Output,
-    Base
+    Base,
+    Shard
 };
 
 struct TOption {
@@ -60,6 +61,10 @@ inline constexpr TOption VloomOptions[] = {
      "also list the files in the base folder that the list does not list"},
     {'b', "--base", true, ForCheck, TOptionKey::Base, "FOLDER",
      "find the listed files below FOLDER instead of the list's folder (for '-', the current folder)"},
+    {0, "--shard", true, ForCheck, TOptionKey::Shard, "K/N",
+     "test only part K of the list cut into N parts by each record's path, the same part on every machine; "
+     "part 1 also reports what concerns the whole list (unreadable lines, PATHs that select nothing, the "
+     "audit)"},
     {0, "--status", false, ForCheck, TOptionKey::Status, "", "print nothing; the exit status alone tells the result"},
     {0, "--ignore-missing", false, ForCheck, TOptionKey::IgnoreMissing, "",
      "neither report nor count a listed file that does not exist"},

@@ -79,10 +79,11 @@ struct TListedFile {
 };
 
 // Whether the check tests File's record, which then has its path and whether it is opened.
-bool Selects(TListedFile& File, const std::string& Base, TSelection& Selection)
+// The selection sees every record, so that a path counts as matched in every part.
+bool Selects(TListedFile& File, const std::string& Base, TSelection& Selection, const TRecordShard& Shard)
 {
     File.Path = ListedFilePath(Base, File.Record);
-    if (!Selection.Contains(File.Path))
+    if (!Selection.Contains(File.Path) || !ShardHolds(Shard, File.Record.RelativePath))
         return false;
     File.Opened = !LeavesFolder(File.Record);
     return true;
@@ -92,8 +93,9 @@ bool Selects(TListedFile& File, const std::string& Base, TSelection& Selection)
 // them out, and a read failure, in file order.
 class TRecordsAhead {
 public:
-    TRecordsAhead(TCheckfileReader& Reader, TFileHasher& Hasher, const std::string& Base, TSelection& Selection)
-        : FReader(Reader), FHasher(Hasher), FBase(Base), FSelection(Selection)
+    TRecordsAhead(TCheckfileReader& Reader, TFileHasher& Hasher, const std::string& Base, TSelection& Selection,
+                  const TRecordShard& Shard)
+        : FReader(Reader), FHasher(Hasher), FBase(Base), FSelection(Selection), FShard(Shard)
     {
     }
 
@@ -117,7 +119,7 @@ private:
             FFinalStep = FReader.Next(File.Record, FFinalError);
             if (FFinalStep != TCheckfileReader::TStep::Record)
                 return;
-            if (!Selects(File, FBase, FSelection))
+            if (!Selects(File, FBase, FSelection, FShard))
                 continue;
             if (File.Opened)
                 FHasher.Request(File.Path);
@@ -129,6 +131,7 @@ private:
     TFileHasher& FHasher;
     const std::string& FBase;
     TSelection& FSelection;
+    const TRecordShard& FShard;
     std::deque<TListedFile> FAhead;
     TCheckfileReader::TStep FFinalStep = TCheckfileReader::TStep::Record;
     std::string FFinalError;
@@ -214,7 +217,7 @@ void ForEachCheckedFile(const std::string& CheckfilePath, const TCheckSettings& 
     TSelection Selection(Settings.Selected, Base);
     TListedFile File;
     while (KeepGoing() && Reader.Next(File.Record, Ignored) == TCheckfileReader::TStep::Record)
-        if (Selects(File, Base, Selection) && File.Opened)
+        if (Selects(File, Base, Selection, Settings.Shard) && File.Opened)
             OnFile(File.Path);
 }
 
@@ -245,11 +248,14 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
         Outcome.Result = TCheckResult::CannotOpen;
         return Outcome;
     }
-    Reader.OnUnreadableLine([&View](uint64_t LineNumber) { View.Report(TUnreadableLine{LineNumber}); });
+    // The whole list's findings belong to its first part.
+    const bool ListWide = Settings.Shard.Index == 1;
+    if (ListWide)
+        Reader.OnUnreadableLine([&View](uint64_t LineNumber) { View.Report(TUnreadableLine{LineNumber}); });
     const std::string Base = CheckBaseFolder(CheckfilePath, Settings.Base);
     TSelection Selection(Settings.Selected, Base);
     View.Report(TCheckStarted{CheckfilePath});
-    TRecordsAhead Records(Reader, Hasher, Base, Selection);
+    TRecordsAhead Records(Reader, Hasher, Base, Selection, Settings.Shard);
     TCheckSummary& Summary = Outcome.Summary;
     TListedFile File;
     for (;;) {
@@ -304,11 +310,13 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
         }
         View.Report(Event);
     }
-    Summary.UnreadableLines = Reader.UnreadableLines();
-    Summary.Unmatched = Selection.Unmatched();
+    if (ListWide) {
+        Summary.UnreadableLines = Reader.UnreadableLines();
+        Summary.Unmatched = Selection.Unmatched();
+    }
     for (const std::string& Path : Summary.Unmatched)
         View.Report(TUnmatchedPath{Path});
-    if (Settings.Audit) {
+    if (Settings.Audit && ListWide) {
         const TAuditCounts Audit = AuditFolder(CheckfilePath, Settings.Base, Settings.Selected, View);
         if (View.AbortRequested()) {
             View.Report(TAborted{});

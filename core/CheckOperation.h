@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/OperationView.h"
+#include "core/RecordShard.h"
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,11 @@ struct TCheckSettings {
     // Also audit the base folder for unlisted files (FolderAudit.h) once the records are
     // tested; the list is read again from CheckfilePath, so not with Input.
     bool Audit = false;
+    // Test only the records of this part of the list (RecordShard.h). What concerns the
+    // whole list, not single records (its unreadable lines, selected paths that select
+    // no record, an audit's findings), is reported and counted by part 1 alone, so that
+    // the parts' results added up are those of the whole list.
+    TRecordShard Shard{};
 };
 
 // The folder listed paths resolve against, with its trailing '/' (empty: the working

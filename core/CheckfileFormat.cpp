@@ -34,18 +34,9 @@ std::string LocalDateTimeText(std::time_t When)
     return Text;
 }
 
-using TWriter = std::function<bool(const std::string& Line)>;
-
-std::string ListLine(TListFormat Format, const std::string& Folder, const TMD5Node& Node)
-{
-    if (Format == TListFormat::Md5sum)
-        return Md5sumLine(Node.MD5Sum, PathBelowFolder(Folder, Node.FileName)) + "\n";
-    return Node.MD5Sum + "|" + RecordedPath(Folder, Node.FileName) + LineEnd;
-}
-
 // Hands each line to Write whole.
-bool WriteLines(const TWriter& Write, TListFormat Format, const std::string& VersionText, std::time_t When,
-                const std::string& Folder, const TMD5NodeArray& Nodes)
+bool WriteLines(const TListWriter& Write, TListFormat Format, const std::string& VersionText, std::time_t When,
+                const TRecordLines& Records)
 {
     if (Format == TListFormat::Checkfile) {
         for (const std::string& Comment :
@@ -54,14 +45,10 @@ bool WriteLines(const TWriter& Write, TListFormat Format, const std::string& Ver
             if (!Write(Comment + LineEnd))
                 return false;
     }
-    for (const TMD5Node& Node : Nodes) {
-        if (!Write(ListLine(Format, Folder, Node)))
-            return false;
-    }
-    return true;
+    return Records(Write);
 }
 
-using TLinesWriter = std::function<bool(const TWriter& Write)>;
+using TLinesWriter = std::function<bool(const TListWriter& Write)>;
 
 // Into a FIFO or a device, opened as a shell opens it for output: a FIFO waits for its
 // reader, and a signal that interrupts the wait (EINTR) ends it, so that a run can be
@@ -135,11 +122,28 @@ bool CanWriteList(const TListTarget& Target, TDestinationKind& Kind, std::string
     return false;
 }
 
+std::string ListLine(TListFormat Format, const std::string& Folder, const TMD5Node& Node)
+{
+    if (Format == TListFormat::Md5sum)
+        return Md5sumLine(Node.MD5Sum, PathBelowFolder(Folder, Node.FileName)) + "\n";
+    return Node.MD5Sum + "|" + RecordedPath(Folder, Node.FileName) + LineEnd;
+}
+
 bool WriteList(const TListTarget& Target, const std::string& Folder, const std::string& VersionText, std::time_t When,
                const TMD5NodeArray& Nodes, std::string& Description)
 {
-    const TLinesWriter WriteLinesTo = [&](const TWriter& Write) {
-        return WriteLines(Write, Target.Format, VersionText, When, Folder, Nodes);
+    const TRecordLines Records = [&](const TListWriter& Write) {
+        return std::all_of(Nodes.begin(), Nodes.end(),
+                           [&](const TMD5Node& Node) { return Write(ListLine(Target.Format, Folder, Node)); });
+    };
+    return WriteList(Target, VersionText, When, Records, Description);
+}
+
+bool WriteList(const TListTarget& Target, const std::string& VersionText, std::time_t When, const TRecordLines& Records,
+               std::string& Description)
+{
+    const TLinesWriter WriteLinesTo = [&](const TListWriter& Write) {
+        return WriteLines(Write, Target.Format, VersionText, When, Records);
     };
     int Error = 0;
     if (Target.Stream) {

@@ -72,6 +72,16 @@ struct TListTarget {
 bool WriteList(const TListTarget& Target, const std::string& Folder, const std::string& VersionText, std::time_t When,
                const TMD5NodeArray& Nodes, std::string& Description);
 
+// Takes one line of a list, its line end included; false when it cannot.
+using TListWriter = std::function<bool(const std::string& Line)>;
+// Hands the record lines of a list to a writer in order; false as soon as it is.
+using TRecordLines = std::function<bool(const TListWriter& Write)>;
+// Node's line in a list of Format whose paths are relative to Folder, line end included.
+std::string ListLine(TListFormat Format, const std::string& Folder, const TMD5Node& Node);
+// WriteList for record lines made before with ListLine, in Target.Format.
+bool WriteList(const TListTarget& Target, const std::string& VersionText, std::time_t When, const TRecordLines& Records,
+               std::string& Description);
+
 // Whether WriteList could write to Target, tested before any work: false with the
 // "Cannot create file" message for the description WriteList would give, where it would
 // refuse the target or could not create the new file beside it. Kind tells whether the

@@ -3,8 +3,11 @@
 #include "core/ChosenFolder.h"
 #include "core/FileHasher.h"
 #include "core/FolderWalk.h"
+#include "core/ListDestination.h"
+#include "core/RecordSpool.h"
 #include "hash/CryptoAPI.h"
 
+#include <cstdlib>
 #include <string_view>
 #include <sys/stat.h>
 #include <utility>
@@ -13,8 +16,10 @@ namespace {
 
 class TScan final : public TFolderWalk {
 public:
-    TScan(TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher, const TWalkRules& Rules)
-        : TFolderWalk(Rules), FNodes(Nodes), FView(View), FHasher(Hasher)
+    TScan(const std::string& Folder, TRecordSpool& Records, TOperationView& View, TFileHasher& Hasher,
+          const TWalkRules& Rules)
+        : TFolderWalk(Rules), FFolder(Folder), FFormat(Rules.ListFormat.value_or(TListFormat::Checkfile)),
+          FRecords(Records), FView(View), FHasher(Hasher)
     {
     }
 
@@ -45,7 +50,7 @@ private:
         }
         FView.Report(TFileHashed{Path, Result.Code, Result.Digest});
         if (Result.Code == HashErrNone)
-            FNodes.push_back({Path, std::move(Result.Digest)});
+            FRecords.Add(ListLine(FFormat, FFolder, {Path, std::move(Result.Digest)}));
     }
 
     void OnUnreadableFolder(const std::string& Path, int ErrorNumber) override
@@ -66,14 +71,11 @@ private:
 
     bool AfterEntry(const std::string& Folder) override
     {
-        if (FMisfiled) {
-            FNodes.clear();
+        if (FMisfiled)
             return false;
-        }
-        FView.Report(TProgress{TStage::Walking, FNodes.size(), Folder});
+        FView.Report(TProgress{TStage::Walking, FRecords.Count(), Folder});
         if (!FView.AbortRequested())
             return true;
-        FNodes.clear();
         FView.Report(TAborted{});
         return false;
     }
@@ -82,11 +84,28 @@ private:
 
     void OnUpcomingFile(const std::string& Path, std::string_view) override { FHasher.Request(Path); }
 
-    TMD5NodeArray& FNodes;
+    const std::string& FFolder;
+    const TListFormat FFormat;
+    TRecordSpool& FRecords;
     TOperationView& FView;
     TFileHasher& FHasher;
     std::optional<TMisfiledResult> FMisfiled;
 };
+
+// Where the record lines wait for the walk to end: beside the file the list replaces, on
+// the file system that must hold the list anyway, else in the temporary folder.
+std::vector<std::string> SpoolFolders(const TListTarget& Target)
+{
+    std::vector<std::string> Folders;
+    TDestination Destination;
+    std::string Ignored;
+    if (!Target.Stream && FindDestination(Target.Path, Target.Named, Destination, Ignored)
+        && Destination.Kind == TDestinationKind::File)
+        Folders.push_back(CheckfileFolder(Destination.Path));
+    const char* Temporary = std::getenv("TMPDIR");
+    Folders.push_back(Temporary && *Temporary ? Temporary : "/tmp");
+    return Folders;
+}
 
 } // namespace
 
@@ -102,10 +121,10 @@ TWalkRules MakeWalkRules(const std::string& Folder, const TListTarget& List)
     return Rules;
 }
 
-std::optional<TMisfiledResult> ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View,
+std::optional<TMisfiledResult> ScanFolder(const std::string& Folder, TRecordSpool& Records, TOperationView& View,
                                           TFileHasher& Hasher, const TWalkRules& Rules)
 {
-    TScan Scan(Nodes, View, Hasher, Rules);
+    TScan Scan(Folder, Records, View, Hasher, Rules);
     Scan.Walk(Folder);
     return Scan.Misfiled();
 }
@@ -129,10 +148,10 @@ TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings&
     if (Target.Path.empty())
         Target.Path = CheckfilePathIn(Outcome.Folder);
     Outcome.CheckfilePath = Target.Path;
-    TMD5NodeArray Nodes;
+    TRecordSpool Records(SpoolFolders(Target));
     if (!Outcome.Folder.empty()) {
         std::optional<TMisfiledResult> Misfiled =
-            ScanFolder(Outcome.Folder, Nodes, View, Hasher, MakeWalkRules(Outcome.Folder, Target));
+            ScanFolder(Outcome.Folder, Records, View, Hasher, MakeWalkRules(Outcome.Folder, Target));
         if (Misfiled) {
             View.Report(TProgress{TStage::Idle, 0, ""});
             Outcome.Result = TMakeResult::InternalError;
@@ -145,12 +164,13 @@ TMakeOutcome MakeCheckfile(const std::string& ChosenFolder, const TMakeSettings&
         Outcome.Result = TMakeResult::Aborted;
         return Outcome;
     }
-    if (Nodes.empty()) {
+    if (Records.Count() == 0) {
         Outcome.Result = TMakeResult::NoFiles;
         return Outcome;
     }
     View.Report(TProgress{TStage::Writing, 0, ""});
-    if (!WriteList(Target, Outcome.Folder, Settings.VersionText, Settings.Clock(), Nodes, Outcome.WriteError)) {
+    const TRecordLines Lines = [&Records](const TListWriter& Write) { return Records.ForEachLine(Write); };
+    if (!WriteList(Target, Settings.VersionText, Settings.Clock(), Lines, Outcome.WriteError)) {
         // A stop asked for while the list waited for its reader is an abort, not a fault.
         if (View.AbortRequested()) {
             View.Report(TAborted{});

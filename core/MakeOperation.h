@@ -11,6 +11,7 @@
 #include <string>
 
 class TFileHasher;
+class TRecordSpool;
 
 // What the walk for List (of normalised Folder) leaves out: names its format cannot
 // hold, and the list itself when it is a file that exists already or a stream into one.
@@ -24,12 +25,13 @@ struct TMisfiledResult {
 };
 
 // Walks Folder (normalised, see ChosenFolder.h) by the rules of TFolderWalk and Rules,
-// reporting folders and files to the view and appending every file hashed successfully
-// to Nodes. What Rules leave out, and links that lead nowhere, are reported (TLeftOut).
-// An abort asked for through the view empties Nodes. A result the hasher hands back for
-// another file than the one at hand stops the walk, empties Nodes and is returned.
+// reporting folders and files to the view and appending the record line (in
+// Rules.ListFormat) of every file hashed successfully to Records. What Rules leave out,
+// and links that lead nowhere, are reported (TLeftOut). An abort asked for through the
+// view stops the walk; Records are then not to be written. A result the hasher hands
+// back for another file than the one at hand stops the walk and is returned.
 std::optional<TMisfiledResult>
-ScanFolder(const std::string& Folder, TMD5NodeArray& Nodes, TOperationView& View, TFileHasher& Hasher,
+ScanFolder(const std::string& Folder, TRecordSpool& Records, TOperationView& View, TFileHasher& Hasher,
            const TWalkRules& Rules = {.ListFormat = TListFormat::Checkfile, .Unlisted = {}});
 
 // InternalError: a result came back for another file than the one it was taken for; no

@@ -5,7 +5,7 @@
 #
 # Usage: sh bench/stress/million_files.sh [FILES]
 #   FILES       files in the tree, default 1000000, in folders of 1000
-#   BUILD_DIR   build folder for vloom, default build
+#   BUILD_DIR   build folder for vloom, absolute or below the source folder, default build
 # The tree goes to a fresh folder under TMPDIR (default /tmp) and is removed afterwards.
 # Needs about 4.5 GB of free space and FILES + 1% free inodes there. The tree has just
 # been written, so every run reads it from the page cache.
@@ -13,11 +13,12 @@ set -eu
 cd "$(dirname "$0")/../.."
 files="${1:-1000000}"
 build_dir="${BUILD_DIR:-build}"
+case "$build_dir" in /*) ;; *) build_dir="$(pwd)/$build_dir" ;; esac
 per_folder=1000
 
 cmake -S . -B "$build_dir" -G Ninja >/dev/null
 cmake --build "$build_dir" --target vloom >/dev/null
-vloom="$(pwd)/$build_dir/cli/vloom"
+vloom="$build_dir/cli/vloom"
 
 base="${TMPDIR:-/tmp}"
 df -h "$base"

@@ -63,6 +63,10 @@ int main(int argc, char* argv[])
     QElapsedTimer Clock;
     Clock.start();
     Button->click();
+    // The operation runs on the window's operation thread: it has ended once the window
+    // is idle again.
+    while (Form.Running())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     const double Seconds = static_cast<double>(Clock.nsecsElapsed()) / 1e9;
 
     const QString Last = Memo->lineCount() > 0 ? Memo->line(Memo->lineCount() - 1) : QString();

@@ -123,6 +123,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {"d"},
                   [](TInvocation& I) { I.Format = TMakeFormat::Md5sum; }},
         TAccepted{{"make", "--format=MD5SUM", "--format=Vloom", "d"}, TCommand::Make, {"d"}},
+        TAccepted{{"check", "--shard", "2/3", "x"},
+                  TCommand::Check,
+                  {"x"},
+                  [](TInvocation& I) {
+                      I.Shard = {2, 3};
+                  }},
+        TAccepted{{"check", "--shard=1/1", "x"}, TCommand::Check, {"x"}},
+        TAccepted{{"check", "--shard=10/10", "x", "p"},
+                  TCommand::Check,
+                  {"x"},
+                  [](TInvocation& I) {
+                      I.Shard = {10, 10};
+                      I.Paths = {"p"};
+                  }},
         // Standard input and output, and operands that look like options.
         TAccepted{{"hash", "-", "b"}, TCommand::Hash, {"-", "b"}}, TAccepted{{"check", "-"}, TCommand::Check, {"-"}},
         TAccepted{{"check", "-b", "/media/disc", "-"},
@@ -227,6 +241,18 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageError{{"check", "-j", "1025", "x"}, "invalid number of jobs '1025' (give 1 to 1024)"},
         TUsageError{{"check", "--jobs=2x", "x"}, "invalid number of jobs '2x' (give 1 to 1024)"},
         TUsageError{{"check", "-jq", "x"}, "invalid number of jobs 'q' (give 1 to 1024)"},
+        TUsageError{{"check", "--shard", "0/3", "x"}, "invalid shard '0/3' (give K/N, where 1 <= K <= N)"},
+        TUsageError{{"check", "--shard", "4/3", "x"}, "invalid shard '4/3' (give K/N, where 1 <= K <= N)"},
+        TUsageError{{"check", "--shard", "1/0", "x"}, "invalid shard '1/0' (give K/N, where 1 <= K <= N)"},
+        TUsageError{{"check", "--shard=3", "x"}, "invalid shard '3' (give K/N, where 1 <= K <= N)"},
+        TUsageError{{"check", "--shard=1/", "x"}, "invalid shard '1/' (give K/N, where 1 <= K <= N)"},
+        TUsageError{{"check", "--shard=/2", "x"}, "invalid shard '/2' (give K/N, where 1 <= K <= N)"},
+        TUsageError{{"check", "--shard=-1/2", "x"}, "invalid shard '-1/2' (give K/N, where 1 <= K <= N)"},
+        TUsageError{{"check", "--shard=1/2x", "x"}, "invalid shard '1/2x' (give K/N, where 1 <= K <= N)"},
+        TUsageError{{"check", "--shard=1/99999999999", "x"},
+                    "invalid shard '1/99999999999' (give K/N, where 1 <= K <= N)"},
+        TUsageError{{"check", "x", "--shard"}, "option '--shard' needs a value"},
+        TUsageError{{"make", "--shard", "1/2", "d"}, "unknown option '--shard'"},
         TUsageError{{"check", "x", "--jobs"}, "option '--jobs' needs a value"},
         TUsageError{{"check", "x", "-qj"}, "option '-j' needs a value"},
         TUsageError{{"make", "--output=", "d"}, "option '--output' needs a value"},
