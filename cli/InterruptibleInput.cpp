@@ -21,6 +21,9 @@ TInterruptibleInput::int_type TInterruptibleInput::underflow()
     if (gptr() < egptr())
         return traits_type::to_int_type(*gptr());
     for (;;) {
+        // A stop caught before the read began would not interrupt it.
+        if (FCaughtSignal() != 0)
+            throw std::system_error(EINTR, std::generic_category(), "reading standard input");
         const ssize_t Got = read(FFd, FBuffer.data(), FBuffer.size());
         if (Got > 0) {
             setg(FBuffer.data(), FBuffer.data(), FBuffer.data() + Got);
@@ -28,7 +31,7 @@ TInterruptibleInput::int_type TInterruptibleInput::underflow()
         }
         if (Got == 0)
             return traits_type::eof();
-        if (errno != EINTR || FCaughtSignal() != 0)
+        if (errno != EINTR)
             throw std::system_error(errno, std::generic_category(), "reading standard input");
     }
 }

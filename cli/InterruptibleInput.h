@@ -12,8 +12,8 @@ public:
     TInterruptibleInput(int Fd, std::function<int()> CaughtSignal);
 
 protected:
-    // A read that fails, or that a stop signal interrupts, throws: the stream reading
-    // then turns bad. A read that another signal interrupts is made again.
+    // A read that fails, or that a stop signal interrupts or came before, throws: the
+    // stream reading then turns bad. A read that another signal interrupts is made again.
     int_type underflow() override;
 
 private:

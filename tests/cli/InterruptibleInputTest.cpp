@@ -63,11 +63,13 @@ protected:
 TEST_P(InterruptibleInputTest, ReadsOnUnlessAStopWasAsked)
 {
     const bool Stop = GetParam();
+    const int Before = Handled;
     std::atomic<pid_t> Reader{0};
     std::string Line;
     bool Bad = false;
     std::thread Reading([&] {
-        TInterruptibleInput Buffer(FPipe[0], [Stop] { return Stop ? SIGINT : 0; });
+        // As in vloom, the stop shows once its signal has been handled.
+        TInterruptibleInput Buffer(FPipe[0], [Stop, Before] { return Stop && Handled != Before ? SIGINT : 0; });
         std::istream In(&Buffer);
         Reader = gettid();
         std::getline(In, Line);
@@ -76,7 +78,6 @@ TEST_P(InterruptibleInputTest, ReadsOnUnlessAStopWasAsked)
     while (Reader == 0)
         std::this_thread::yield();
     WaitUntilReading(Reader);
-    const int Before = Handled;
     pthread_kill(Reading.native_handle(), SIGUSR1);
     while (Handled == Before)
         std::this_thread::yield();
@@ -89,6 +90,20 @@ TEST_P(InterruptibleInputTest, ReadsOnUnlessAStopWasAsked)
 
     EXPECT_EQ(Bad, Stop);
     EXPECT_EQ(Line, Stop ? "" : "abc");
+}
+
+// A stop that came while the program did something else: the next read is not begun,
+// even with bytes waiting.
+TEST_F(InterruptibleInputTest, AStopCaughtBeforeTheReadEndsIt)
+{
+    ASSERT_EQ(write(FPipe[1], "abc\n", 4), 4);
+    TInterruptibleInput Buffer(FPipe[0], [] { return SIGTERM; });
+    std::istream In(&Buffer);
+    std::string Line;
+    std::getline(In, Line);
+
+    EXPECT_TRUE(In.bad());
+    EXPECT_EQ(Line, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAStop, InterruptibleInputTest, testing::Bool());
