@@ -1,10 +1,10 @@
 #!/bin/sh
-# Cross-builds vloom.exe and the Qt-free libraries' tests for 64-bit Windows with
-# mingw-w64 into build-windows/, and packs the zip. "test" also runs the tests under Wine,
-# each test program once.
+# Cross-builds the hash library, the platform layer and their tests for 64-bit Windows
+# with mingw-w64 into build-windows/. "test" also runs the tests under Wine, each test
+# program once.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest zip
+sh scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest
 build_dir="${BUILD_DIR:-build-windows}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DVERILOOM_BUILD_APP=OFF -DVERILOOM_WERROR=ON
