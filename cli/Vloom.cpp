@@ -6,6 +6,7 @@
 #include "cli/HashCommand.h"
 #include "cli/MakeCommand.h"
 #include "cli/TerminalText.h"
+#include "cli/UpdateCommand.h"
 #include "core/StorageKind.h"
 #include "hash/MD5Lanes.h"
 #include "resources/VersionInfo.h"
@@ -19,7 +20,7 @@ namespace {
 // when --jobs is not given.
 std::string ReadFrom(const TInvocation& Invocation)
 {
-    if (Invocation.Command == TCommand::Make)
+    if (Invocation.Command == TCommand::Make || Invocation.Command == TCommand::Update)
         return Invocation.Operands.front();
     if (!Invocation.Base.empty())
         return Invocation.Base;
@@ -67,6 +68,8 @@ int RunVloom(const std::vector<std::string>& Arguments, TConsole& Console)
         return RunCheck(Invocation, Console);
     case TCommand::Hash:
         return RunHash(Invocation, Console);
+    case TCommand::Update:
+        return RunUpdate(Invocation, Console);
     }
     return ExitTrouble;
 }

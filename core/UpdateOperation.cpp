@@ -1,0 +1,262 @@
+#include "core/UpdateOperation.h"
+
+#include "core/ChosenFolder.h"
+#include "core/FileHasher.h"
+#include "core/FolderWalk.h"
+#include "core/History.h"
+#include "hash/CryptoAPI.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The records of the folder's checkfile as it stands, keyed as the history keys them.
+class TOldRecords {
+public:
+    explicit TOldRecords(const std::string& CheckfilePath)
+    {
+        TCheckfileReader Reader;
+        std::string Ignored;
+        if (!Reader.Open(CheckfilePath, Ignored))
+            return;
+        TCheckfileRecord Record;
+        while (Reader.Next(Record, Ignored) == TCheckfileReader::TStep::Record) {
+            if (Record.Format != TListFormat::Checkfile)
+                continue;
+            std::replace(Record.RelativePath.begin(), Record.RelativePath.end(), '\\', '/');
+            if (FIndex.emplace(Record.RelativePath, FRecords.size()).second)
+                FRecords.push_back({std::move(Record.RelativePath), std::move(Record.ExpectedSum), false});
+        }
+    }
+
+    // The old digest of Key, or null; the record counts as met.
+    const std::string* Meet(const std::string& Key)
+    {
+        const auto Found = FIndex.find(Key);
+        if (Found == FIndex.end())
+            return nullptr;
+        TRecord& Record = FRecords[Found->second];
+        Record.Met = true;
+        return &Record.Digest;
+    }
+
+    // The keys of the records no file met, in the checkfile's order.
+    std::vector<std::string> Unmet() const
+    {
+        std::vector<std::string> Keys;
+        for (const TRecord& Record : FRecords)
+            if (!Record.Met)
+                Keys.push_back(Record.Key);
+        return Keys;
+    }
+
+private:
+    struct TRecord {
+        std::string Key;
+        std::string Digest;
+        bool Met;
+    };
+    std::vector<TRecord> FRecords;
+    std::unordered_map<std::string, std::size_t> FIndex;
+};
+
+class TUpdateScan final : public TFolderWalk {
+public:
+    TUpdateScan(const std::string& Folder, const TUpdateSettings& Settings, TOperationView& View, TFileHasher& Hasher,
+                THistory& History, TOldRecords& Old, TUpdateCounts& Counts, TMD5NodeArray& Nodes,
+                const TWalkRules& Rules)
+        : TFolderWalk(Rules), FFolder(Folder), FSettings(Settings), FView(View), FHasher(Hasher), FHistory(History),
+          FOld(Old), FCounts(Counts), FNodes(Nodes), FResolution(TimeResolutionNs(Folder)), FRun(History.BeginRun()),
+          FNow(Settings.Make.Clock())
+    {
+    }
+
+    const std::optional<TMisfiledResult>& Misfiled() const { return FMisfiled; }
+    const std::unordered_set<std::string>& Walked() const { return FWalked; }
+
+private:
+    bool OnFolder(const std::string& Path, std::string_view) override
+    {
+        FView.Report(TFolderEntered{Path});
+        return true;
+    }
+
+    // The history's digest of the file when it stands for the file as it is now.
+    std::optional<std::string> Known(const std::string& Key, const TFileFacts& Facts, const std::string* OldDigest)
+    {
+        const std::optional<THistoryEntry> Entry = FHistory.Find(Key);
+        if (!Entry || Entry->Facts.Size != Facts.Size || Entry->Facts.Device != Facts.Device
+            || Entry->Facts.Inode != Facts.Inode || !SameTime(Entry->Facts.ModifiedNs, Facts.ModifiedNs, FResolution))
+            return std::nullopt;
+        const bool ThisRun = FHistory.ResumesRun() && Entry->HashedRun == FRun;
+        const bool Agrees = FSettings.TrustAgreeing && OldDigest && *OldDigest == Entry->Digest;
+        if (!ThisRun && !Agrees)
+            return std::nullopt;
+        return Entry->Digest;
+    }
+
+    void OnFile(const std::string& Path, std::string_view Name) override
+    {
+        FView.Report(TFileListed{Path, std::string(Name)});
+        const std::string Key(PathBelowFolder(FFolder, Path));
+        const std::string* OldDigest = FOld.Meet(Key);
+        TFileFacts Facts;
+        const bool HaveFacts = ReadFileFacts(Path, Facts);
+        std::optional<std::string> Digest = HaveFacts ? Known(Key, Facts, OldDigest) : std::nullopt;
+        if (Digest) {
+            ++FCounts.NotRead;
+        } else {
+            FHasher.Request(Path);
+            THashedFile Result = FHasher.Collect();
+            if (Result.Code != HashErrNone && FView.AbortRequested())
+                return;
+            if (Result.Path != Path) {
+                FMisfiled = TMisfiledResult{Path, std::move(Result.Path)};
+                return;
+            }
+            if (Result.Code != HashErrNone) {
+                FView.Report(TFileHashed{Path, Result.Code, ""});
+                return;
+            }
+            ++FCounts.Read;
+            Digest = std::move(Result.Digest);
+            // Facts taken before the read: a file written meanwhile shows a newer time next run.
+            if (HaveFacts)
+                FHistory.Put(Key, {Facts, *Digest, FNow, FRun, std::nullopt});
+        }
+        FView.Report(TFileHashed{Path, HashErrNone, *Digest});
+        if (!OldDigest) {
+            ++FCounts.New;
+            FSettings.OnChange(TFileChange::New, Path);
+        } else if (*OldDigest != *Digest) {
+            ++FCounts.Changed;
+            FSettings.OnChange(TFileChange::Changed, Path);
+        } else {
+            ++FCounts.Unchanged;
+        }
+        FWalked.insert(Key);
+        FNodes.push_back({Path, std::move(*Digest)});
+    }
+
+    void OnUnreadableFolder(const std::string& Path, int ErrorNumber) override
+    {
+        FView.Report(TLeftOut{Path, TLeftOutReason::FolderUnreadable, ErrorNumber});
+    }
+
+    void OnLeftOut(const std::string& Path, std::string_view Name, TEntryKind Kind, int ErrorNumber) override
+    {
+        if (Kind == TEntryKind::UnholdableFolder)
+            FView.Report(TFolderEntered{Path});
+        else
+            FView.Report(TFileListed{Path, std::string(Name)});
+        const TLeftOutReason Why =
+            Kind == TEntryKind::BrokenLink ? TLeftOutReason::BrokenLink : TLeftOutReason::NameNotCarriable;
+        FView.Report(TLeftOut{Path, Why, ErrorNumber});
+    }
+
+    bool AfterEntry(const std::string& Folder) override
+    {
+        if (FMisfiled)
+            return false;
+        FView.Report(TProgress{TStage::Walking, FNodes.size(), Folder});
+        if (!FView.AbortRequested())
+            return true;
+        FView.Report(TAborted{});
+        return false;
+    }
+
+    const std::string& FFolder;
+    const TUpdateSettings& FSettings;
+    TOperationView& FView;
+    TFileHasher& FHasher;
+    THistory& FHistory;
+    TOldRecords& FOld;
+    TUpdateCounts& FCounts;
+    TMD5NodeArray& FNodes;
+    const int64_t FResolution;
+    const int64_t FRun;
+    const int64_t FNow;
+    std::unordered_set<std::string> FWalked;
+    std::optional<TMisfiledResult> FMisfiled;
+};
+
+// Drops the entries of files the walk did not list.
+void DropUnwalked(THistory& History, const std::unordered_set<std::string>& Walked)
+{
+    std::vector<std::string> Unwalked;
+    History.ForEachKey([&](const std::string& Key) {
+        if (!Walked.contains(Key))
+            Unwalked.push_back(Key);
+    });
+    for (const std::string& Key : Unwalked)
+        History.Remove(Key);
+}
+
+} // namespace
+
+TUpdateOutcome UpdateCheckfile(const std::string& ChosenFolder, const TUpdateSettings& Settings, TOperationView& View)
+{
+    TUpdateOutcome Outcome;
+    TMakeOutcome& Made = Outcome.Make;
+    Made.Result = TMakeResult::Written;
+    Made.Folder = NormalisedFolder(ChosenFolder);
+    TListTarget Target;
+    Target.Path = CheckfilePathIn(Made.Folder);
+    Made.CheckfilePath = Target.Path;
+    if (Made.Folder.empty()) {
+        Made.Result = TMakeResult::NoFiles;
+        return Outcome;
+    }
+    THistory History;
+    if (!History.Open(HistoryPathFor(Target.Path), Settings.CreateHistory))
+        Settings.OnHistoryProblem(History.Problem());
+    TOldRecords Old(Target.Path);
+    // One file at a time, and only once it is needed: most files are not read at all.
+    TFileHasher Hasher(
+        1,
+        [&View, &Hasher] {
+            View.Report(TBytesHashed{Hasher.BytesHashed()});
+            return !View.AbortRequested();
+        },
+        {}, 1);
+    TMD5NodeArray Nodes;
+    TUpdateScan Scan(Made.Folder, Settings, View, Hasher, History, Old, Outcome.Counts, Nodes,
+                     MakeWalkRules(Made.Folder, Target));
+    Scan.Walk(Made.Folder);
+    const bool HadHistory = History.Usable();
+    // What was hashed so far stays for the next run, whatever ends this one.
+    History.Commit();
+    View.Report(TProgress{TStage::Idle, 0, ""});
+    if (Scan.Misfiled()) {
+        Made.Result = TMakeResult::InternalError;
+        Made.Misfiled = *Scan.Misfiled();
+        return Outcome;
+    }
+    if (View.AbortRequested()) {
+        Made.Result = TMakeResult::Aborted;
+        return Outcome;
+    }
+    for (const std::string& Key : Old.Unmet()) {
+        ++Outcome.Counts.Gone;
+        Settings.OnChange(TFileChange::Gone, PathInFolder(Made.Folder, Key));
+    }
+    if (Nodes.empty()) {
+        Made.Result = TMakeResult::NoFiles;
+        return Outcome;
+    }
+    View.Report(TProgress{TStage::Writing, 0, ""});
+    if (!WriteList(Target, Made.Folder, Settings.Make.VersionText, Settings.Make.Clock(), Nodes, Made.WriteError)) {
+        Made.Result = TMakeResult::WriteFailed;
+        return Outcome;
+    }
+    DropUnwalked(History, Scan.Walked());
+    History.FinishRun();
+    if (HadHistory && !History.Usable())
+        Settings.OnHistoryProblem(History.Problem());
+    return Outcome;
+}
