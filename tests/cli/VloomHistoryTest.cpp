@@ -181,6 +181,21 @@ TEST_F(VloomHistoryTest, CheckTellsDamageFromAnEdit)
     EXPECT_NE(Update.Out.find("changed: " + Root.Path("sub/leaf-2")), std::string::npos) << Update.Out;
 }
 
+TEST_F(VloomHistoryTest, MakeKeepsAnExistingHistoryCurrent)
+{
+    MakeTree();
+    ASSERT_EQ(Run({"update", Root.Path()}).Status, 0);
+    Edit("top-3");
+    const TRun Make = Run({"make", Root.Path()});
+    ASSERT_EQ(Make.Status, 0) << Make.Err;
+    EXPECT_EQ(Make.Err, "");
+    // Only an entry of the edited contents can tell that they rotted since.
+    Rot("top-3");
+    const TRun Check = Run({"check", "--quiet", Checkfile()});
+    EXPECT_EQ(Check.Status, 1);
+    EXPECT_NE(Check.Out.find("DAMAGED: " + Root.Path("top-3")), std::string::npos) << Check.Out;
+}
+
 TEST_F(VloomHistoryTest, RollingChecksVerifyTheRecordsFoundIntactLongestAgoFirst)
 {
     MakeTree();
