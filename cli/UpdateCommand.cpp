@@ -82,6 +82,7 @@ int RunUpdate(const TInvocation& Invocation, TConsole& Console)
     TUpdateSettings Settings;
     Settings.Make.VersionText = FileVersion();
     Settings.Make.Clock = Console.Clock;
+    Settings.Make.Jobs = Invocation.Jobs;
     Settings.OnChange = [&View](TFileChange Change, const std::string& Path) { View.Change(Change, Path); };
     const std::string Walked = NormalisedFolder(Folder);
     const std::string HistoryPath = HistoryPathFor(CheckfilePathIn(Walked));

@@ -53,7 +53,9 @@ int RunVloom(const std::vector<std::string>& Arguments, TConsole& Console)
                     << "'\n";
         return ExitTrouble;
     }
-    if (!Invocation.JobsGiven && (Invocation.Command == TCommand::Make || Invocation.Command == TCommand::Check))
+    if (!Invocation.JobsGiven
+        && (Invocation.Command == TCommand::Make || Invocation.Command == TCommand::Update
+            || Invocation.Command == TCommand::Check))
         Invocation.Jobs = std::min(DefaultJobsFor(ReadFrom(Invocation)), MaxJobs);
     switch (Invocation.Command) {
     case TCommand::Help:

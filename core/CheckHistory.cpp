@@ -72,28 +72,24 @@ std::unordered_set<std::string> TCheckHistory::Rolling(const TRollingBudget& Bud
 {
     std::vector<TListed> Records = Listed();
     std::unordered_set<std::string> Chosen;
-    if (Budget.Seconds > 0) {
-        // A round ends once every record was verified since it began.
-        const int64_t Now = FClock();
-        int64_t RoundStart = FHistory.Value("round_start").value_or(Now);
-        const auto Due = [&RoundStart](const TListed& Each) { return Each.IntactAt < RoundStart; };
-        if (std::none_of(Records.begin(), Records.end(), Due)) {
-            RoundStart = Now + 1;
-            FHistory.SetValue("round_start", Now + 1);
-        } else if (!FHistory.Value("round_start")) {
-            FHistory.SetValue("round_start", RoundStart);
-        }
-        for (const TListed& Each : Records)
-            if (Due(Each))
-                Chosen.insert(Each.Path);
-        return Chosen;
-    }
-    std::stable_sort(Records.begin(), Records.end(),
-                     [](const TListed& A, const TListed& B) { return A.IntactAt < B.IntactAt; });
     const auto Share =
         Budget.Percent > 0
             ? static_cast<std::size_t>(std::ceil(static_cast<double>(Records.size()) * Budget.Percent / 100))
             : Records.size();
+    if (Budget.Seconds > 0) {
+        // A round ends once every record was verified since it began; within one, the
+        // records still due are those found intact longest ago, taken in the list's order.
+        const int64_t Now = FClock();
+        int64_t RoundStart = FHistory.Value("round_start").value_or(Now);
+        const auto Due = [&RoundStart](const TListed& Each) { return Each.IntactAt < RoundStart; };
+        if (std::none_of(Records.begin(), Records.end(), Due))
+            RoundStart = Now + 1;
+        FHistory.SetValue("round_start", RoundStart);
+        std::erase_if(Records, [&Due](const TListed& Each) { return !Due(Each); });
+    } else {
+        std::stable_sort(Records.begin(), Records.end(),
+                         [](const TListed& A, const TListed& B) { return A.IntactAt < B.IntactAt; });
+    }
     uint64_t Bytes = 0;
     for (const TListed& Each : Records) {
         if (Chosen.size() >= Share)

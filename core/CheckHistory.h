@@ -56,9 +56,10 @@ public:
     const std::string& Problem() const { return FHistory.Problem(); }
 
     // The paths (as the check names them) a rolling check with Budget verifies, records
-    // found intact longest ago first; never empty while the list has a record. With a
-    // time budget, every record not verified since the current round began, the rounds
-    // going over the whole list.
+    // found intact longest ago first, up to the share and the bytes; never empty while
+    // the list has a record. With a time budget, the records not verified since the
+    // current round began, in the list's order (the caller stops at the time); a round
+    // ends once every record was verified in it.
     std::unordered_set<std::string> Rolling(const TRollingBudget& Budget);
 
     // Once a record was tested: a match is recorded as found intact, a mismatch is

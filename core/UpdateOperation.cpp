@@ -7,6 +7,7 @@
 #include "hash/CryptoAPI.h"
 
 #include <algorithm>
+#include <deque>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,7 +35,14 @@ public:
         }
     }
 
-    // The old digest of Key, or null; the record counts as met.
+    // The old digest of Key, or null.
+    const std::string* Find(const std::string& Key) const
+    {
+        const auto Found = FIndex.find(Key);
+        return Found == FIndex.end() ? nullptr : &FRecords[Found->second].Digest;
+    }
+
+    // The same, the record counting as met.
     const std::string* Meet(const std::string& Key)
     {
         const auto Found = FIndex.find(Key);
@@ -100,18 +108,49 @@ private:
         return Entry->Digest;
     }
 
+    // What is known of a file met ahead of the walk or by it, and whether it is read.
+    struct TDecision {
+        std::string Path;
+        std::optional<TFileFacts> Facts;
+        std::optional<std::string> Digest; // from the history: the file is not read
+    };
+
+    TDecision Decide(const std::string& Path)
+    {
+        TDecision Decision{Path, TFileFacts{}, std::nullopt};
+        const std::string Key(PathBelowFolder(FFolder, Path));
+        if (!ReadFileFacts(Path, *Decision.Facts))
+            Decision.Facts.reset();
+        else
+            Decision.Digest = Known(Key, *Decision.Facts, FOld.Find(Key));
+        if (!Decision.Digest)
+            FHasher.Request(Path);
+        return Decision;
+    }
+
+    // Files are decided on ahead of the walk, so that those to be read keep the jobs busy;
+    // the decisions are bounded, as most files of an unchanged tree need no reading.
+    bool WantsUpcoming() override { return FHasher.WantsMore() && FAhead.size() < MaxAhead; }
+
+    void OnUpcomingFile(const std::string& Path, std::string_view) override { FAhead.push_back(Decide(Path)); }
+
     void OnFile(const std::string& Path, std::string_view Name) override
     {
         FView.Report(TFileListed{Path, std::string(Name)});
+        const bool Ahead = !FAhead.empty();
+        TDecision Decision = Ahead ? std::move(FAhead.front()) : Decide(Path);
+        if (Ahead)
+            FAhead.pop_front();
+        if (Decision.Path != Path) {
+            FMisfiled = TMisfiledResult{Path, std::move(Decision.Path)};
+            return;
+        }
         const std::string Key(PathBelowFolder(FFolder, Path));
         const std::string* OldDigest = FOld.Meet(Key);
-        TFileFacts Facts;
-        const bool HaveFacts = ReadFileFacts(Path, Facts);
-        std::optional<std::string> Digest = HaveFacts ? Known(Key, Facts, OldDigest) : std::nullopt;
+        std::optional<std::string>& Digest = Decision.Digest;
         if (Digest) {
             ++FCounts.NotRead;
         } else {
-            FHasher.Request(Path);
             THashedFile Result = FHasher.Collect();
             if (Result.Code != HashErrNone && FView.AbortRequested())
                 return;
@@ -126,8 +165,8 @@ private:
             ++FCounts.Read;
             Digest = std::move(Result.Digest);
             // Facts taken before the read: a file written meanwhile shows a newer time next run.
-            if (HaveFacts)
-                FHistory.Put(Key, {Facts, *Digest, FNow, FRun, std::nullopt});
+            if (Decision.Facts)
+                FHistory.Put(Key, {*Decision.Facts, *Digest, FNow, FRun, std::nullopt});
         }
         FView.Report(TFileHashed{Path, HashErrNone, *Digest});
         if (!OldDigest) {
@@ -181,6 +220,8 @@ private:
     const int64_t FResolution;
     const int64_t FRun;
     const int64_t FNow;
+    static constexpr std::size_t MaxAhead = 4096;
+    std::deque<TDecision> FAhead;
     std::unordered_set<std::string> FWalked;
     std::optional<TMisfiledResult> FMisfiled;
 };
@@ -216,14 +257,10 @@ TUpdateOutcome UpdateCheckfile(const std::string& ChosenFolder, const TUpdateSet
     if (!History.Open(HistoryPathFor(Target.Path), Settings.CreateHistory))
         Settings.OnHistoryProblem(History.Problem());
     TOldRecords Old(Target.Path);
-    // One file at a time, and only once it is needed: most files are not read at all.
-    TFileHasher Hasher(
-        1,
-        [&View, &Hasher] {
-            View.Report(TBytesHashed{Hasher.BytesHashed()});
-            return !View.AbortRequested();
-        },
-        {}, 1);
+    TFileHasher Hasher(Settings.Make.Jobs, [&View, &Hasher] {
+        View.Report(TBytesHashed{Hasher.BytesHashed()});
+        return !View.AbortRequested();
+    });
     TMD5NodeArray Nodes;
     TUpdateScan Scan(Made.Folder, Settings, View, Hasher, History, Old, Outcome.Counts, Nodes,
                      MakeWalkRules(Made.Folder, Target));

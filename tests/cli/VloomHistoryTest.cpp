@@ -196,29 +196,52 @@ TEST_F(VloomHistoryTest, MakeKeepsAnExistingHistoryCurrent)
     EXPECT_NE(Check.Out.find("DAMAGED: " + Root.Path("top-3")), std::string::npos) << Check.Out;
 }
 
+// The records a run of check --json reports as intact, by their JSON path field.
+std::vector<std::string> IntactPaths(const std::string& Json)
+{
+    std::vector<std::string> Paths;
+    std::istringstream Lines(Json);
+    for (std::string Line; std::getline(Lines, Line);)
+        if (Line.find("\"result\":\"ok\"") != std::string::npos)
+            Paths.push_back(Line.substr(0, Line.find("\",")));
+    return Paths;
+}
+
 TEST_F(VloomHistoryTest, RollingChecksVerifyTheRecordsFoundIntactLongestAgoFirst)
 {
     MakeTree();
     ASSERT_EQ(Run({"update", Root.Path()}).Status, 0);
-    std::vector<std::string> Seen;
-    // Five runs of a fifth each, a day apart, cover the list once.
-    for (int Night = 0; Night < 5; ++Night) {
-        Now = GenerationTime + Night * 86400;
-        const TRun Check = Run({"check", "--json", "--oldest", "20", Checkfile()});
-        ASSERT_EQ(Check.Status, 0) << Check.Err;
-        EXPECT_EQ(SummaryCount(Check.Out, "tested"), 5u);
-        std::istringstream Lines(Check.Out);
-        for (std::string Line; std::getline(Lines, Line);)
-            if (Line.find("\"result\":\"ok\"") != std::string::npos)
-                Seen.push_back(Line.substr(0, Line.find("\",")));
+    struct TCase {
+        std::vector<std::string> Options;
+        int64_t DaysApart;
+    };
+    // Five runs of a fifth each cover the list once, by age or, within a round of a
+    // time budget, in the list's order.
+    const TCase Cases[] = {{{"--oldest", "20"}, 1}, {{"--budget", "1h", "--oldest", "20"}, 0}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Options.front());
+        Now += 86400;
+        std::vector<std::string> Seen;
+        for (int Night = 0; Night < 5; ++Night) {
+            Now += Case.DaysApart * 86400;
+            std::vector<std::string> Arguments{"check", "--json"};
+            Arguments.insert(Arguments.end(), Case.Options.begin(), Case.Options.end());
+            Arguments.push_back(Checkfile());
+            const TRun Check = Run(Arguments);
+            ASSERT_EQ(Check.Status, 0) << Check.Err;
+            EXPECT_EQ(SummaryCount(Check.Out, "tested"), 5u);
+            const std::vector<std::string> Intact = IntactPaths(Check.Out);
+            Seen.insert(Seen.end(), Intact.begin(), Intact.end());
+        }
+        std::sort(Seen.begin(), Seen.end());
+        EXPECT_EQ(Seen.size(), 25u);
+        EXPECT_EQ(std::unique(Seen.begin(), Seen.end()) - Seen.begin(), 25) << "a record verified twice";
     }
-    std::sort(Seen.begin(), Seen.end());
-    EXPECT_EQ(std::unique(Seen.begin(), Seen.end()) - Seen.begin(), 25) << "a record verified twice";
 
-    Now = GenerationTime + 10 * 86400;
+    Now += 10 * 86400;
     const TRun Summary = Run({"check", "--budget", "100", Checkfile()});
     EXPECT_EQ(Summary.Status, 0) << Summary.Err;
-    // Every record verified within 30 days, no more than the budget's first ones this week.
+    // Every record verified within 30 days, only the budget's few this week.
     EXPECT_NE(Summary.Out.find("30 days: 100%, 90 days: 100%"), std::string::npos) << Summary.Out;
     EXPECT_EQ(Summary.Out.find("Verified in the last 7 days: 100%"), std::string::npos) << Summary.Out;
 }
