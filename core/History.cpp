@@ -300,8 +300,13 @@ void THistory::SetValue(const char* Name, int64_t Value)
 
 std::optional<THistoryEntry> THistory::Find(const std::string& Key)
 {
-    if (!FDb)
+    // Look-ups share the batch's transaction: one lock for many, not one each; only
+    // writes fill a batch.
+    if (!FDb || (!FInTransaction && !(FInTransaction = Execute("BEGIN")))) {
+        if (FDb)
+            Fail("cannot read the history");
         return std::nullopt;
+    }
     BindKey(FFind, 1, Key);
     std::optional<THistoryEntry> Entry;
     const int Step = sqlite3_step(FFind);

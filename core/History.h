@@ -46,7 +46,8 @@ struct THistoryEntry {
 // Records are keyed by their path below the checkfile's folder with '/' between folders.
 // Every failure of SQLite turns the history off for the rest of the run with Problem()
 // set; the caller warns once and goes on without it. Writes are batched in transactions
-// that commit every BatchSize writes, so that a killed run loses at most one batch.
+// that commit every BatchSize writes, so that a killed run loses at most one batch;
+// look-ups share the open transaction.
 class THistory {
 public:
     static constexpr int SchemaVersion = 1;
@@ -92,7 +93,7 @@ private:
     bool Fail(const char* What);
     bool Execute(const char* Sql);
     bool Prepare(sqlite3_stmt*& Statement, const char* Sql);
-    // Opens a transaction when none is, and commits once the batch is full.
+    // Counts a write of the open transaction, and commits once the batch is full.
     void Wrote();
     bool ReadSchema(bool& Empty);
     void Close();
