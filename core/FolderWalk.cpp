@@ -11,6 +11,13 @@
 
 namespace {
 
+TWalkedStatus StatusOf(const struct stat& Status)
+{
+    return {Status.st_size,
+            static_cast<int64_t>(Status.st_mtim.tv_sec) * 1000000000 + Status.st_mtim.tv_nsec,
+            {Status.st_dev, Status.st_ino}};
+}
+
 bool IsDotOrDotDot(std::string_view Name)
 {
     return Name == "." || Name == "..";
@@ -126,7 +133,9 @@ void TFolderWalk::WalkFolder(const std::string& Folder)
         switch (Kind) {
         case TEntryKind::File:
             ++FFilesMet;
+            FCurrent = &Entry;
             OnFile(Path, Entry.Name);
+            FCurrent = nullptr;
             break;
         case TEntryKind::Folder:
             if (OnFolder(Path, Entry.Name))
@@ -158,7 +167,6 @@ TEntryKind TFolderWalk::Decide(const std::string& Folder, const TListing& Listin
     if (Entry.Name.front() == '.')
         return TEntryKind::Skipped;
     const std::string Path = PathInFolder(Folder, Entry.Name);
-    std::optional<TFileId> Id;
     unsigned char Type = Entry.Type;
     if (Type == DT_LNK || Type == DT_UNKNOWN) {
         struct stat Status {};
@@ -172,29 +180,30 @@ TEntryKind TFolderWalk::Decide(const std::string& Folder, const TListing& Listin
             return TEntryKind::BrokenLink;
         }
         Type = S_ISREG(Status.st_mode) ? DT_REG : S_ISDIR(Status.st_mode) ? DT_DIR : DT_UNKNOWN;
-        Id = TFileId{Status.st_dev, Status.st_ino};
+        Entry.Status = StatusOf(Status);
     }
     const bool Holdable = !FRules.ListFormat || ListCanHold(*FRules.ListFormat, Entry.Name);
     if (Type == DT_DIR)
         return Holdable ? TEntryKind::Folder : TEntryKind::UnholdableFolder;
     if (Type != DT_REG)
         return TEntryKind::Skipped;
-    if (Entry.Name == CheckFileName || IsUnlisted(Path, Listing.Id.Device, Id))
+    if (Entry.Name == CheckFileName || IsUnlisted(Path, Listing.Id.Device, Entry))
         return TEntryKind::PassedOver;
     return Holdable ? TEntryKind::File : TEntryKind::UnholdableFile;
 }
 
-// Id: the file's own when known already.
-bool TFolderWalk::IsUnlisted(const std::string& Path, dev_t FolderDevice, std::optional<TFileId> Id) const
+// The entry's status, when not known yet, is looked up only if needed and kept.
+bool TFolderWalk::IsUnlisted(const std::string& Path, dev_t FolderDevice, TEntry& Entry) const
 {
     const auto OnFolderDevice = [FolderDevice](const TFileId& Unlisted) { return Unlisted.Device == FolderDevice; };
     // Only a file on the device of an unlisted one needs to be looked at.
-    if (!Id && std::any_of(FRules.Unlisted.begin(), FRules.Unlisted.end(), OnFolderDevice)) {
+    if (!Entry.Status && std::any_of(FRules.Unlisted.begin(), FRules.Unlisted.end(), OnFolderDevice)) {
         struct stat Status {};
         if (stat(Path.c_str(), &Status) == 0)
-            Id = TFileId{Status.st_dev, Status.st_ino};
+            Entry.Status = StatusOf(Status);
     }
-    return Id && std::find(FRules.Unlisted.begin(), FRules.Unlisted.end(), *Id) != FRules.Unlisted.end();
+    return Entry.Status
+           && std::find(FRules.Unlisted.begin(), FRules.Unlisted.end(), Entry.Status->Id) != FRules.Unlisted.end();
 }
 
 void TFolderWalk::AnnounceUpcoming()
@@ -203,15 +212,18 @@ void TFolderWalk::AnnounceUpcoming()
     if (FFilesAhead < FFilesMet)
         FAhead.clear();
     std::string Path;
-    std::string Name;
-    while (WantsUpcoming() && NextFileAhead(Path, Name)) {
+    while (WantsUpcoming()) {
+        FCurrent = NextFileAhead(Path);
+        if (!FCurrent)
+            break;
         ++FFilesAhead;
-        OnUpcomingFile(Path, Name);
+        OnUpcomingFile(Path, FCurrent->Name);
+        FCurrent = nullptr;
     }
 }
 
 // The look ahead takes the walk's steps, on the same listings and with the same rules.
-bool TFolderWalk::NextFileAhead(std::string& Path, std::string& Name)
+const TFolderWalk::TEntry* TFolderWalk::NextFileAhead(std::string& Path)
 {
     while (!FAhead.empty()) {
         TAheadFrame& Frame = FAhead.back();
@@ -223,15 +235,14 @@ bool TFolderWalk::NextFileAhead(std::string& Path, std::string& Name)
         const TEntryKind Kind = KindOf(Frame.Folder, *Frame.Listing, Entry);
         if (Kind == TEntryKind::File) {
             Path = PathInFolder(Frame.Folder, Entry.Name);
-            Name = Entry.Name;
-            return true;
+            return &Entry;
         }
         if (Kind == TEntryKind::Folder) {
             std::string EntryPath = PathInFolder(Frame.Folder, Entry.Name);
             EnterAhead(EntryPath, ReadListing(EntryPath));
         }
     }
-    return false;
+    return nullptr;
 }
 
 void TFolderWalk::EnterAhead(const std::string& Folder, TListingPtr Listing)

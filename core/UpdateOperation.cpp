@@ -119,9 +119,12 @@ private:
     {
         TDecision Decision{Path, TFileFacts{}, std::nullopt};
         const std::string Key(PathBelowFolder(FFolder, Path));
-        if (!ReadFileFacts(Path, *Decision.Facts))
+        // The walk has most often looked the file up already, to tell it from the checkfile.
+        if (const TWalkedStatus* Status = CurrentStatus())
+            Decision.Facts = TFileFacts{Status->Size, Status->ModifiedNs, Status->Id.Device, Status->Id.Inode};
+        else if (!ReadFileFacts(Path, *Decision.Facts))
             Decision.Facts.reset();
-        else
+        if (Decision.Facts)
             Decision.Digest = Known(Key, *Decision.Facts, FOld.Find(Key));
         if (!Decision.Digest)
             FHasher.Request(Path);
