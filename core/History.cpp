@@ -374,22 +374,30 @@ void THistory::Remove(const std::string& Key)
 
 void THistory::ForEachKey(const std::function<void(const std::string& Key)>& OnKey)
 {
-    ForEachEntry([&OnKey](const std::string& Key, const THistoryEntry&) { OnKey(Key); });
+    // Only the keys: the walk over every record is not slowed by columns nobody reads.
+    EachRow("SELECT path FROM records", [&OnKey](const std::string& Key, sqlite3_stmt*) { OnKey(Key); });
 }
 
 void THistory::ForEachEntry(const std::function<void(const std::string& Key, const THistoryEntry& Entry)>& OnEntry)
 {
+    const std::string Sql = std::string("SELECT path, ") + EntryColumns + " FROM records";
+    EachRow(Sql.c_str(),
+            [&OnEntry](const std::string& Key, sqlite3_stmt* Statement) { OnEntry(Key, EntryAt(Statement, 1)); });
+}
+
+void THistory::EachRow(const char* Sql, const std::function<void(const std::string& Key, sqlite3_stmt* Row)>& OnRow)
+{
     if (!FDb)
         return;
     sqlite3_stmt* Statement = nullptr;
-    const std::string Sql = std::string("SELECT path, ") + EntryColumns + " FROM records";
-    if (sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &Statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(FDb, Sql, -1, &Statement, nullptr) != SQLITE_OK)
         return void(Fail("cannot read the history"));
     int Step = SQLITE_ROW;
+    std::string Key;
     while ((Step = sqlite3_step(Statement)) == SQLITE_ROW) {
         const auto* Bytes = static_cast<const char*>(sqlite3_column_blob(Statement, 0));
-        const std::string Key(Bytes ? Bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(Statement, 0)));
-        OnEntry(Key, EntryAt(Statement, 1));
+        Key.assign(Bytes ? Bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(Statement, 0)));
+        OnRow(Key, Statement);
     }
     sqlite3_finalize(Statement);
     if (Step != SQLITE_DONE)

@@ -96,6 +96,8 @@ private:
     // Counts a write of the open transaction, and commits once the batch is full.
     void Wrote();
     bool ReadSchema(bool& Empty);
+    // Steps through the rows of Sql, whose first column is the key.
+    void EachRow(const char* Sql, const std::function<void(const std::string& Key, sqlite3_stmt* Row)>& OnRow);
     void Close();
 
     sqlite3* FDb = nullptr;

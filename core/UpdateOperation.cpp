@@ -31,26 +31,26 @@ public:
                 continue;
             std::replace(Record.RelativePath.begin(), Record.RelativePath.end(), '\\', '/');
             if (FIndex.emplace(Record.RelativePath, FRecords.size()).second)
-                FRecords.push_back({std::move(Record.RelativePath), std::move(Record.ExpectedSum), false});
+                FRecords.push_back({std::move(Record.RelativePath), std::move(Record.ExpectedSum), false, false});
         }
     }
 
-    // The old digest of Key, or null.
-    const std::string* Find(const std::string& Key) const
+    // The record of Key, or none; it is looked up once per file and then named by number.
+    std::optional<std::size_t> Find(const std::string& Key) const
     {
         const auto Found = FIndex.find(Key);
-        return Found == FIndex.end() ? nullptr : &FRecords[Found->second].Digest;
+        return Found == FIndex.end() ? std::nullopt : std::optional<std::size_t>(Found->second);
     }
 
-    // The same, the record counting as met.
-    const std::string* Meet(const std::string& Key)
+    const std::string& Digest(std::size_t Record) const { return FRecords[Record].Digest; }
+    // A file of the record's path was met: the record is not gone.
+    void Meet(std::size_t Record) { FRecords[Record].Met = true; }
+    // Its file was listed with a digest, so its history entry stays.
+    void MarkWalked(std::size_t Record) { FRecords[Record].Walked = true; }
+    bool Walked(const std::string& Key) const
     {
-        const auto Found = FIndex.find(Key);
-        if (Found == FIndex.end())
-            return nullptr;
-        TRecord& Record = FRecords[Found->second];
-        Record.Met = true;
-        return &Record.Digest;
+        const std::optional<std::size_t> Record = Find(Key);
+        return Record && FRecords[*Record].Walked;
     }
 
     // The keys of the records no file met, in the checkfile's order.
@@ -68,6 +68,7 @@ private:
         std::string Key;
         std::string Digest;
         bool Met;
+        bool Walked;
     };
     std::vector<TRecord> FRecords;
     std::unordered_map<std::string, std::size_t> FIndex;
@@ -85,7 +86,8 @@ public:
     }
 
     const std::optional<TMisfiledResult>& Misfiled() const { return FMisfiled; }
-    const std::unordered_set<std::string>& Walked() const { return FWalked; }
+    // Whether the walk listed the file of Key with a digest.
+    bool Walked(const std::string& Key) const { return FOld.Walked(Key) || FWalkedNew.contains(Key); }
 
 private:
     bool OnFolder(const std::string& Path, std::string_view) override
@@ -111,21 +113,24 @@ private:
     // What is known of a file met ahead of the walk or by it, and whether it is read.
     struct TDecision {
         std::string Path;
+        std::string Key;
+        std::optional<std::size_t> Old; // its record in the old checkfile
         std::optional<TFileFacts> Facts;
         std::optional<std::string> Digest; // from the history: the file is not read
     };
 
     TDecision Decide(const std::string& Path)
     {
-        TDecision Decision{Path, TFileFacts{}, std::nullopt};
-        const std::string Key(PathBelowFolder(FFolder, Path));
+        TDecision Decision{Path, std::string(PathBelowFolder(FFolder, Path)), std::nullopt, TFileFacts{}, std::nullopt};
+        Decision.Old = FOld.Find(Decision.Key);
         // The walk has most often looked the file up already, to tell it from the checkfile.
         if (const TWalkedStatus* Status = CurrentStatus())
             Decision.Facts = TFileFacts{Status->Size, Status->ModifiedNs, Status->Id.Device, Status->Id.Inode};
         else if (!ReadFileFacts(Path, *Decision.Facts))
             Decision.Facts.reset();
         if (Decision.Facts)
-            Decision.Digest = Known(Key, *Decision.Facts, FOld.Find(Key));
+            Decision.Digest =
+                Known(Decision.Key, *Decision.Facts, Decision.Old ? &FOld.Digest(*Decision.Old) : nullptr);
         if (!Decision.Digest)
             FHasher.Request(Path);
         return Decision;
@@ -148,8 +153,10 @@ private:
             FMisfiled = TMisfiledResult{Path, std::move(Decision.Path)};
             return;
         }
-        const std::string Key(PathBelowFolder(FFolder, Path));
-        const std::string* OldDigest = FOld.Meet(Key);
+        const std::string& Key = Decision.Key;
+        if (Decision.Old)
+            FOld.Meet(*Decision.Old);
+        const std::string* OldDigest = Decision.Old ? &FOld.Digest(*Decision.Old) : nullptr;
         std::optional<std::string>& Digest = Decision.Digest;
         if (Digest) {
             ++FCounts.NotRead;
@@ -181,7 +188,10 @@ private:
         } else {
             ++FCounts.Unchanged;
         }
-        FWalked.insert(Key);
+        if (Decision.Old)
+            FOld.MarkWalked(*Decision.Old);
+        else
+            FWalkedNew.insert(Key);
         FNodes.push_back({Path, std::move(*Digest)});
     }
 
@@ -225,16 +235,17 @@ private:
     const int64_t FNow;
     static constexpr std::size_t MaxAhead = 4096;
     std::deque<TDecision> FAhead;
-    std::unordered_set<std::string> FWalked;
+    // The keys of files walked that the old checkfile has no record of.
+    std::unordered_set<std::string> FWalkedNew;
     std::optional<TMisfiledResult> FMisfiled;
 };
 
 // Drops the entries of files the walk did not list.
-void DropUnwalked(THistory& History, const std::unordered_set<std::string>& Walked)
+void DropUnwalked(THistory& History, const TUpdateScan& Scan)
 {
     std::vector<std::string> Unwalked;
     History.ForEachKey([&](const std::string& Key) {
-        if (!Walked.contains(Key))
+        if (!Scan.Walked(Key))
             Unwalked.push_back(Key);
     });
     for (const std::string& Key : Unwalked)
@@ -294,7 +305,7 @@ TUpdateOutcome UpdateCheckfile(const std::string& ChosenFolder, const TUpdateSet
         Made.Result = TMakeResult::WriteFailed;
         return Outcome;
     }
-    DropUnwalked(History, Scan.Walked());
+    DropUnwalked(History, Scan);
     History.FinishRun();
     if (HadHistory && !History.Usable())
         Settings.OnHistoryProblem(History.Problem());
