@@ -30,9 +30,14 @@ public:
             if (Record.Format != TListFormat::Checkfile)
                 continue;
             std::replace(Record.RelativePath.begin(), Record.RelativePath.end(), '\\', '/');
-            if (FIndex.emplace(Record.RelativePath, FRecords.size()).second)
-                FRecords.push_back({std::move(Record.RelativePath), std::move(Record.ExpectedSum), false, false});
+            FRecords.push_back({std::move(Record.RelativePath), std::move(Record.ExpectedSum), false, false});
         }
+        // The index points into the records, now that they no longer move; a later record
+        // of a path already listed counts for nothing, as if met.
+        FIndex.reserve(FRecords.size());
+        for (std::size_t Index = 0; Index < FRecords.size(); ++Index)
+            if (!FIndex.emplace(FRecords[Index].Key, Index).second)
+                FRecords[Index].Met = true;
     }
 
     // The record of Key, or none; it is looked up once per file and then named by number.
@@ -71,7 +76,7 @@ private:
         bool Walked;
     };
     std::vector<TRecord> FRecords;
-    std::unordered_map<std::string, std::size_t> FIndex;
+    std::unordered_map<std::string_view, std::size_t> FIndex;
 };
 
 class TUpdateScan final : public TFolderWalk {
