@@ -372,6 +372,21 @@ void THistory::Remove(const std::string& Key)
     Wrote();
 }
 
+std::optional<uint64_t> THistory::Count()
+{
+    if (!FDb)
+        return std::nullopt;
+    sqlite3_stmt* Statement = nullptr;
+    std::optional<uint64_t> Entries;
+    if (sqlite3_prepare_v2(FDb, "SELECT count(*) FROM records", -1, &Statement, nullptr) == SQLITE_OK
+        && sqlite3_step(Statement) == SQLITE_ROW)
+        Entries = static_cast<uint64_t>(sqlite3_column_int64(Statement, 0));
+    sqlite3_finalize(Statement);
+    if (!Entries)
+        Fail("cannot read the history");
+    return Entries;
+}
+
 void THistory::ForEachKey(const std::function<void(const std::string& Key)>& OnKey)
 {
     // Only the keys: the walk over every record is not slowed by columns nobody reads.

@@ -82,6 +82,8 @@ public:
     void Put(const std::string& Key, const THistoryEntry& Entry);
     void MarkIntact(const std::string& Key, int64_t When);
     void Remove(const std::string& Key);
+    // How many entries there are; none when that cannot be read.
+    std::optional<uint64_t> Count();
     // Every key, in no particular order.
     void ForEachKey(const std::function<void(const std::string& Key)>& OnKey);
     // Every entry with its key, in no particular order.

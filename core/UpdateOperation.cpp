@@ -91,6 +91,8 @@ public:
     }
 
     const std::optional<TMisfiledResult>& Misfiled() const { return FMisfiled; }
+    // How many files the walk listed with a digest that have an entry in the history.
+    uint64_t HeldWalked() const { return FHeldWalked; }
     // Whether the walk listed the file of Key with a digest.
     bool Walked(const std::string& Key) const { return FOld.Walked(Key) || FWalkedNew.contains(Key); }
 
@@ -101,10 +103,13 @@ private:
         return true;
     }
 
-    // The history's digest of the file when it stands for the file as it is now.
-    std::optional<std::string> Known(const std::string& Key, const TFileFacts& Facts, const std::string* OldDigest)
+    // The history's digest of the file when it stands for the file as it is now; Held
+    // tells whether the history has an entry of Key at all.
+    std::optional<std::string> Known(const std::string& Key, const TFileFacts& Facts, const std::string* OldDigest,
+                                     bool& Held)
     {
         const std::optional<THistoryEntry> Entry = FHistory.Find(Key);
+        Held = Entry.has_value();
         if (!Entry || Entry->Facts.Size != Facts.Size || Entry->Facts.Device != Facts.Device
             || Entry->Facts.Inode != Facts.Inode || !SameTime(Entry->Facts.ModifiedNs, Facts.ModifiedNs, FResolution))
             return std::nullopt;
@@ -122,6 +127,7 @@ private:
         std::optional<std::size_t> Old; // its record in the old checkfile
         std::optional<TFileFacts> Facts;
         std::optional<std::string> Digest; // from the history: the file is not read
+        bool Held = false;                 // the history has an entry of Key
     };
 
     TDecision Decide(const std::string& Path)
@@ -134,8 +140,8 @@ private:
         else if (!ReadFileFacts(Path, *Decision.Facts))
             Decision.Facts.reset();
         if (Decision.Facts)
-            Decision.Digest =
-                Known(Decision.Key, *Decision.Facts, Decision.Old ? &FOld.Digest(*Decision.Old) : nullptr);
+            Decision.Digest = Known(Decision.Key, *Decision.Facts, Decision.Old ? &FOld.Digest(*Decision.Old) : nullptr,
+                                    Decision.Held);
         if (!Decision.Digest)
             FHasher.Request(Path);
         return Decision;
@@ -180,8 +186,10 @@ private:
             ++FCounts.Read;
             Digest = std::move(Result.Digest);
             // Facts taken before the read: a file written meanwhile shows a newer time next run.
-            if (Decision.Facts)
+            if (Decision.Facts) {
                 FHistory.Put(Key, {*Decision.Facts, *Digest, FNow, FRun, std::nullopt});
+                Decision.Held = true;
+            }
         }
         FView.Report(TFileHashed{Path, HashErrNone, *Digest});
         if (!OldDigest) {
@@ -193,6 +201,7 @@ private:
         } else {
             ++FCounts.Unchanged;
         }
+        FHeldWalked += Decision.Held ? 1 : 0;
         if (Decision.Old)
             FOld.MarkWalked(*Decision.Old);
         else
@@ -242,12 +251,17 @@ private:
     std::deque<TDecision> FAhead;
     // The keys of files walked that the old checkfile has no record of.
     std::unordered_set<std::string> FWalkedNew;
+    uint64_t FHeldWalked = 0;
     std::optional<TMisfiledResult> FMisfiled;
 };
 
 // Drops the entries of files the walk did not list.
 void DropUnwalked(THistory& History, const TUpdateScan& Scan)
 {
+    // Keys are distinct: as many entries as walked files with one leaves none to drop,
+    // which spares an unchanged tree a look-up per entry.
+    if (History.Count() == Scan.HeldWalked())
+        return;
     std::vector<std::string> Unwalked;
     History.ForEachKey([&](const std::string& Key) {
         if (!Scan.Walked(Key))

@@ -151,6 +151,45 @@ TEST_F(VloomHistoryTest, UpdateReportsNewChangedAndGoneFilesAndMatchesMakeAfterw
     EXPECT_EQ(ReadBytes(Checkfile()), Updated);
 }
 
+// The history keeps entries of the files listed and of no others, whether or not the
+// update had any to drop.
+TEST_F(VloomHistoryTest, UpdateKeepsHistoryEntriesOfListedFilesOnly)
+{
+    MakeTree();
+    const auto Keys = [this] {
+        THistory Kept;
+        EXPECT_TRUE(Kept.Open(History(), false)) << Kept.Problem();
+        std::vector<std::string> Found;
+        Kept.ForEachKey([&Found](const std::string& Key) { Found.push_back(Key); });
+        std::sort(Found.begin(), Found.end());
+        return Found;
+    };
+    ASSERT_EQ(Run({"update", Root.Path()}).Status, 0);
+    const std::vector<std::string> First = Keys();
+    ASSERT_EQ(First.size(), 25u);
+    ASSERT_TRUE(std::binary_search(First.begin(), First.end(), "sub/leaf-5"));
+
+    ASSERT_EQ(Run({"update", Root.Path()}).Status, 0);
+    EXPECT_EQ(Keys(), First);
+
+    std::filesystem::remove(Root.Path("sub/leaf-5"));
+    Root.Make("sub/added", "added");
+    ASSERT_EQ(Run({"update", Root.Path()}).Status, 0);
+    std::vector<std::string> Expected = First;
+    std::erase(Expected, "sub/leaf-5");
+    Expected.push_back("sub/added");
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(Keys(), Expected);
+
+    // One gone and one new: as many entries as before, yet not the same ones.
+    std::filesystem::remove(Root.Path("sub/added"));
+    Root.Make("sub/other", "other");
+    ASSERT_EQ(Run({"update", Root.Path()}).Status, 0);
+    std::replace(Expected.begin(), Expected.end(), std::string("sub/added"), std::string("sub/other"));
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(Keys(), Expected);
+}
+
 TEST_F(VloomHistoryTest, CheckTellsDamageFromAnEdit)
 {
     MakeTree();
