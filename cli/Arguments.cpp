@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <string_view>
 
@@ -16,8 +18,9 @@ struct TCommandName {
     TCommand Command;
 };
 constexpr TCommandName CommandNames[] = {
-    {"make", TCommand::Make},   {"check", TCommand::Check}, {"hash", TCommand::Hash},         {"help", TCommand::Help},
-    {"--help", TCommand::Help}, {"-h", TCommand::Help},     {"--version", TCommand::Version}, {"-V", TCommand::Version},
+    {"make", TCommand::Make}, {"update", TCommand::Update},     {"check", TCommand::Check},
+    {"hash", TCommand::Hash}, {"help", TCommand::Help},         {"--help", TCommand::Help},
+    {"-h", TCommand::Help},   {"--version", TCommand::Version}, {"-V", TCommand::Version},
 };
 
 struct THashTypeName {
@@ -46,6 +49,8 @@ unsigned CommandBit(TCommand Command)
         return ForCheck;
     case TCommand::Hash:
         return ForHash;
+    case TCommand::Update:
+        return ForUpdate;
     case TCommand::Help:
     case TCommand::Version:
         return ForInfo;
@@ -75,6 +80,70 @@ const TEntry* FindName(const TEntry (&Table)[Size], std::string_view Text)
         if (SameLetters(Text, Entry.Name))
             return &Entry;
     return nullptr;
+}
+
+// A number of units with a unit from Units, none meaning the unit of Scale 1 where
+// Bare; false for anything else.
+struct TUnit {
+    std::string_view Name;
+    uint64_t Scale;
+};
+
+bool ParseAmount(std::string_view Text, std::initializer_list<TUnit> Units, bool Bare, uint64_t& Amount)
+{
+    uint64_t Number = 0;
+    auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Number);
+    if (Error != std::errc() || End == Text.data())
+        return false;
+    const std::string_view Unit(End, static_cast<std::size_t>(Text.data() + Text.size() - End));
+    if (Unit.empty()) {
+        Amount = Number;
+        return Bare && Number > 0;
+    }
+    for (const TUnit& Each : Units)
+        if (Unit == Each.Name) {
+            if (Number == 0 || Number > UINT64_MAX / Each.Scale)
+                return false;
+            Amount = Number * Each.Scale;
+            return true;
+        }
+    return false;
+}
+
+bool ParseBudget(std::string_view Text, TInvocation& Invocation)
+{
+    constexpr uint64_t Ki = 1024;
+    uint64_t Amount = 0;
+    if (ParseAmount(Text,
+                    {{"B", 1},
+                     {"K", Ki},
+                     {"KiB", Ki},
+                     {"M", Ki * Ki},
+                     {"MiB", Ki * Ki},
+                     {"G", Ki * Ki * Ki},
+                     {"GiB", Ki * Ki * Ki},
+                     {"T", Ki * Ki * Ki * Ki},
+                     {"TiB", Ki * Ki * Ki * Ki}},
+                    true, Amount)) {
+        Invocation.BudgetBytes = Amount;
+        Invocation.BudgetSeconds = 0;
+        return true;
+    }
+    if (ParseAmount(Text, {{"s", 1}, {"min", 60}, {"h", 3600}, {"d", 86400}}, false, Amount)
+        && Amount <= static_cast<uint64_t>(INT64_MAX)) {
+        Invocation.BudgetSeconds = static_cast<int64_t>(Amount);
+        Invocation.BudgetBytes = 0;
+        return true;
+    }
+    return false;
+}
+
+bool ParsePercent(std::string_view Text, double& Percent)
+{
+    auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Percent);
+    if (End != Text.data() + Text.size() - (Text.ends_with('%') ? 1 : 0))
+        return false;
+    return Error == std::errc() && Percent > 0 && Percent <= 100;
 }
 
 bool ParseJobs(std::string_view Text, unsigned& Jobs)
@@ -243,6 +312,18 @@ private:
             }
             Error = "unknown format " + Quoted(Value) + " (give vloom or md5sum)";
             return false;
+        case TOptionKey::Oldest:
+            if (!ParsePercent(Value, FInvocation.OldestPercent)) {
+                Error = "invalid share " + Quoted(Value) + " (give a percentage above 0, at most 100)";
+                return false;
+            }
+            return true;
+        case TOptionKey::Budget:
+            if (!ParseBudget(Value, FInvocation)) {
+                Error = "invalid budget " + Quoted(Value) + " (give a size such as 500G or a duration such as 2h)";
+                return false;
+            }
+            return true;
         case TOptionKey::Output:
         case TOptionKey::Base:
             if (Value.empty()) {
@@ -269,6 +350,10 @@ bool CheckOperands(TInvocation& Invocation, std::string& Error)
     case TCommand::Make:
         if (Count != 1)
             Error = "make wants exactly one FOLDER";
+        return Count == 1;
+    case TCommand::Update:
+        if (Count != 1)
+            Error = "update wants exactly one FOLDER";
         return Count == 1;
     case TCommand::Check:
         if (Count == 0) {
@@ -300,6 +385,9 @@ bool CheckCombination(const TInvocation& Invocation, std::string& Error)
         Error = "options '--output -' and '--json' would both write to standard output";
     else if (Invocation.Audit && !Invocation.Operands.empty() && Invocation.Operands.front() == "-")
         Error = "option '--audit' needs a list it can read twice, not standard input";
+    else if ((Invocation.OldestPercent > 0 || Invocation.BudgetBytes > 0 || Invocation.BudgetSeconds > 0)
+             && (!Invocation.Base.empty() || (!Invocation.Operands.empty() && Invocation.Operands.front() == "-")))
+        Error = "a rolling check needs the history beside its list, not standard input or '--base'";
     return Error.empty();
 }
 
@@ -384,12 +472,17 @@ void AppendOption(std::string& Text, const TOption& Option)
 std::string HelpText()
 {
     std::string Text = "Usage: vloom make [OPTION]... FOLDER\n"
+                       "       vloom update [OPTION]... FOLDER\n"
                        "       vloom check [OPTION]... CHECKFILE|- [PATH]...\n"
                        "       vloom hash [--type T] FILE|-...\n"
                        "       vloom --help | --version\n"
                        "\n"
                        "  make    writes FOLDER/VLOOM-sums.MD5 with the MD5 sum of every file below FOLDER\n"
                        "          (hidden entries and checkfiles named VLOOM-sums.MD5 are left out)\n"
+                       "  update  brings FOLDER/VLOOM-sums.MD5 up to date with the help of its history\n"
+                       "          (FOLDER/.VLOOM-sums.MD5.history, made by the first update): only new\n"
+                       "          files and files whose size, time or identity changed are read; the\n"
+                       "          checkfile is the one make would write\n"
                        "  check   hashes every file CHECKFILE lists and compares; CHECKFILE is a checkfile,\n"
                        "          md5sum's output, BSD-style 'MD5 (path) = sum' lines or openssl's\n"
                        "          'MD5(path)= sum' lines, told apart by their content; listed paths\n"
@@ -423,6 +516,7 @@ std::string HelpText()
             "  vloom check --base /media/disc ~/disc.md5\n"
             "  gunzip -c disc.md5.gz | vloom check --base /media/disc -\n"
             "  vloom check --status --ignore-missing sums.md5 && echo intact\n"
+            "  vloom update /srv/archive && vloom check --budget 1h /srv/archive/VLOOM-sums.MD5\n"
             "\n"
             "Exit status:\n"
             "  0    every file matched (with --audit, and none is new); make: every file was hashed\n"

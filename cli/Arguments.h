@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-enum class TCommand { Help, Version, Make, Check, Hash };
+enum class TCommand { Help, Version, Make, Check, Hash, Update };
 
 // What make writes: this program's checkfile, or md5sum's lines.
 enum class TMakeFormat { Vloom, Md5sum };
@@ -28,8 +28,11 @@ struct TInvocation {
     std::string Output;                      // make: the list's file, "-" for standard output; empty: in FOLDER
     std::string Base;                        // check: the folder records are relative to; empty: the list's
     TRecordShard Shard{};                    // check: the part of the list tested
+    double OldestPercent = 0;                // check --oldest: the share of the records to verify; 0: all
+    uint64_t BudgetBytes = 0;                // check --budget SIZE; 0: none
+    int64_t BudgetSeconds = 0;               // check --budget DURATION; 0: none
     int32_t HashType = 0;                    // hash
-    // make: FOLDER; check: CHECKFILE, "-" for standard input; hash: FILEs, "-" for standard input.
+    // make, update: FOLDER; check: CHECKFILE, "-" for standard input; hash: FILEs, "-" for standard input.
     std::vector<std::string> Operands;
     std::vector<std::string> Paths; // check: test only the records at or below these paths
 

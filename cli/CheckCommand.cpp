@@ -2,14 +2,20 @@
 
 #include "cli/ConsoleView.h"
 #include "cli/ExitStatus.h"
+#include "cli/HistoryReport.h"
 #include "cli/JsonResults.h"
 #include "cli/TerminalText.h"
+#include "core/CheckHistory.h"
 #include "core/CheckOperation.h"
 #include "core/ChosenFolder.h"
 #include "core/FileErrorText.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <unordered_set>
 
 namespace {
 
@@ -50,9 +56,20 @@ TFileEnumeration FilesAhead(const std::string& ListName, const TCheckSettings& S
 // audit's findings, then the summary.
 class TCheckView final : public TConsoleView {
 public:
-    TCheckView(TConsole& Console, const std::string& ListName, const TCheckSettings& Settings, const TCheckShow& Show)
-        : TConsoleView(Console, FilesAhead(ListName, Settings)), FListName(ListName), FShow(Show)
+    TCheckView(TConsole& Console, const std::string& ListName, const TCheckSettings& Settings, const TCheckShow& Show,
+               TCheckHistory* History)
+        : TConsoleView(Console, FilesAhead(ListName, Settings)), FListName(ListName), FShow(Show), FHistory(History)
     {
+    }
+
+    // Tells once that the history cannot be used.
+    void WarnAboutHistory()
+    {
+        if (FHistoryWarned || !FHistory || FHistory->Usable() || FShow.Output == TCheckOutput::Silent)
+            return;
+        FHistoryWarned = true;
+        const std::string Problem = FHistory->Exists() ? FHistory->Problem() : "no history (vloom update makes one)";
+        PrintError(HistoryWarning(TerminalSafe(HistoryPathFor(FListName)), Problem));
     }
 
     void Report(const TOperationEvent& Event) override
@@ -101,25 +118,68 @@ private:
 
     void ShowRecord(const TRecordChecked& Record, const TOperationEvent& Event)
     {
+        const TMismatchFinding Finding = FHistory && FHistory->Usable() ? FHistory->Tested(Record) : TMismatchFinding{};
+        WarnAboutHistory();
         if ((Record.Missing && FShow.IgnoreMissing) || (FShow.Quiet && Record.Outcome == TRecordOutcome::Match))
             return;
-        if (FShow.Output == TCheckOutput::Lines)
+        if (FShow.Output == TCheckOutput::Lines) {
             PrintLines(Event);
-        else if (FShow.Output == TCheckOutput::Json)
-            Print(CheckedJson(Record));
+            if (const std::string Cause = MismatchCauseLine(Finding, TerminalSafe(Record.Path)); !Cause.empty())
+                Print(Cause);
+        } else if (FShow.Output == TCheckOutput::Json) {
+            TJsonObject Cause;
+            Print(CheckedJson(Record, MismatchCauseJson(Finding, Cause) ? &Cause : nullptr));
+        }
     }
 
     void ShowSummary(const TCheckSummary& Summary)
     {
-        if (FShow.Output == TCheckOutput::Lines)
+        std::optional<TVerifiedShares> Shares;
+        if (FHistory && FHistory->Usable()) {
+            Shares = FHistory->Finish();
+            if (!FHistory->Usable())
+                Shares.reset();
+            WarnAboutHistory();
+            if (FHistory->Disagreeing() > 0 && FShow.Output != TCheckOutput::Silent)
+                PrintError(HistoryWarning(TerminalSafe(HistoryPathFor(FListName)),
+                                          std::to_string(FHistory->Disagreeing())
+                                              + " entries disagree with the checkfile and were ignored (vloom "
+                                                "update refreshes them)",
+                                          false));
+        }
+        if (FShow.Output == TCheckOutput::Lines) {
             PrintLines(Summary);
-        else if (FShow.Output == TCheckOutput::Json)
+            if (Shares)
+                Print(VerifiedLine(*Shares));
+        } else if (FShow.Output == TCheckOutput::Json) {
+            if (Shares)
+                Print(VerifiedJson(*Shares));
             Print(CheckSummaryJson(Summary));
+        }
     }
 
     const std::string FListName;
     const TCheckShow FShow;
+    TCheckHistory* const FHistory;
+    bool FHistoryWarned = false;
 };
+
+// A rolling check tests the records the history chooses, until its time is up.
+std::function<bool(const std::string& Path)> RollingChoice(TCheckHistory& History, const TInvocation& Invocation)
+{
+    TRollingBudget Budget;
+    Budget.Percent = Invocation.OldestPercent;
+    Budget.Bytes = Invocation.BudgetBytes;
+    Budget.Seconds = Invocation.BudgetSeconds;
+    if (!Budget.Limited() || !History.Usable())
+        return {};
+    auto Chosen = std::make_shared<const std::unordered_set<std::string>>(History.Rolling(Budget));
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Budget.Seconds);
+    const bool Timed = Budget.Seconds > 0;
+    return [Chosen, Deadline, Timed](const std::string& Path) {
+        return Chosen->contains(Path) && (!Timed || std::chrono::steady_clock::now() < Deadline);
+    };
+}
 
 } // namespace
 
@@ -145,7 +205,19 @@ int RunCheck(const TInvocation& Invocation, TConsole& Console)
         }
         Settings.Input = Console.In;
     }
-    TCheckView View(Console, ListName, Settings, ShowFor(Invocation));
+    // The history beside the list tells edits from damage; with another base folder or a
+    // list on standard input it would speak of other files.
+    std::optional<TCheckHistory> History;
+    const bool Rolling = Invocation.OldestPercent > 0 || Invocation.BudgetBytes > 0 || Invocation.BudgetSeconds > 0;
+    if (ListName != StandardInputName && Invocation.Base.empty()) {
+        History.emplace(ListName, Console.Clock);
+        if (!History->Exists() && !Rolling)
+            History.reset();
+    }
+    if (History)
+        Settings.Chosen = RollingChoice(*History, Invocation);
+    TCheckView View(Console, ListName, Settings, ShowFor(Invocation), History ? &*History : nullptr);
+    View.WarnAboutHistory();
     const TCheckOutcome Outcome = CheckFiles(ListName, View, Settings);
     // A stopped check gives no verdict; --json still ends with its summary, which says why.
     const auto Stopped = [&] {

@@ -32,7 +32,7 @@ std::string ErrorOf(const TRecordChecked& Record)
 
 } // namespace
 
-std::string CheckedJson(const TRecordChecked& Record)
+std::string CheckedJson(const TRecordChecked& Record, const TJsonObject* History)
 {
     TJsonObject Object;
     Object.AddText("path", Record.Path).AddText("result", ResultName(Record));
@@ -42,6 +42,8 @@ std::string CheckedJson(const TRecordChecked& Record)
         Object.AddText("calculated", Record.Calculated);
     if (const std::string Error = ErrorOf(Record); !Error.empty())
         Object.AddText("error", Error);
+    if (History)
+        Object.AddObject("history", *History);
     return Object.Text();
 }
 

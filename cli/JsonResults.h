@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
-// check: a tested record, {"path","result","expected","calculated","error"}, fields
-// without a value left out.
-std::string CheckedJson(const TRecordChecked& Record);
+class TJsonObject;
+
+// check: a tested record, {"path","result","expected","calculated","error","history"},
+// fields without a value left out; "history" holds what the history tells of a mismatch.
+std::string CheckedJson(const TRecordChecked& Record, const TJsonObject* History = nullptr);
 // check --audit: an unlisted file, a file the list does not name; its result reads
 // "left-out", as the summary's count of them reads "new" (the text lines' "NEW:").
 std::string UnlistedJson(const std::string& Path);

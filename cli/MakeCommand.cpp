@@ -2,16 +2,20 @@
 
 #include "cli/ConsoleView.h"
 #include "cli/ExitStatus.h"
+#include "cli/HistoryReport.h"
 #include "cli/JsonResults.h"
 #include "cli/TerminalText.h"
 #include "core/ChosenFolder.h"
 #include "core/FolderWalk.h"
+#include "core/History.h"
 #include "core/MakeOperation.h"
+#include "core/UpdateOperation.h"
 #include "core/WindowLines.h"
 #include "hash/CryptoAPI.h"
 #include "resources/VersionInfo.h"
 
 #include <cstring>
+#include <sys/stat.h>
 #include <type_traits>
 
 namespace {
@@ -171,6 +175,26 @@ TListTarget ListTargetOf(const TInvocation& Invocation, const std::string& Walke
     return Target;
 }
 
+// The make itself; with a history beside the folder's checkfile, one that keeps it current
+// and goes on from an attempt that was stopped.
+template <typename TView>
+TMakeOutcome MakeList(const TMakeSettings& Settings, TView& View, const std::string& Walked)
+{
+    const std::string HistoryPath = HistoryPathFor(CheckfilePathIn(Walked));
+    struct stat Status {};
+    if (Settings.List.Named || Settings.List.Format != TListFormat::Checkfile
+        || lstat(HistoryPath.c_str(), &Status) != 0)
+        return MakeCheckfile(Walked, Settings, View);
+    TUpdateSettings Update;
+    Update.Make = Settings;
+    Update.TrustAgreeing = false;
+    Update.CreateHistory = false;
+    Update.OnHistoryProblem = [&](const std::string& Problem) {
+        View.PrintError(HistoryWarning(TerminalSafe(HistoryPath), Problem));
+    };
+    return UpdateCheckfile(Walked, Update, View).Make;
+}
+
 template <typename TView>
 int Make(const TInvocation& Invocation, TConsole& Console, TView& View, const std::string& Walked,
          const TListTarget& List)
@@ -194,7 +218,7 @@ int Make(const TInvocation& Invocation, TConsole& Console, TView& View, const st
     TDestinationKind Destination = TDestinationKind::File;
     if (std::string Error; !CanWriteList(Settings.List, Destination, Error))
         return Failed(Error, ExitTrouble);
-    const TMakeOutcome Outcome = MakeCheckfile(Walked, Settings, View);
+    const TMakeOutcome Outcome = MakeList(Settings, View, Walked);
     switch (Outcome.Result) {
     case TMakeResult::Aborted:
         return Failed(View.StoppedText(), ExitInterrupted(Console.CaughtSignal()));

@@ -7,8 +7,8 @@
 #include <string_view>
 
 // The commands an option belongs to, as bits.
-inline constexpr unsigned ForMake = 1, ForCheck = 2, ForHash = 4, ForInfo = 8;
-inline constexpr unsigned ForAll = ForMake | ForCheck | ForHash | ForInfo;
+inline constexpr unsigned ForMake = 1, ForCheck = 2, ForHash = 4, ForInfo = 8, ForUpdate = 16;
+inline constexpr unsigned ForAll = ForMake | ForCheck | ForHash | ForInfo | ForUpdate;
 
 enum class TOptionKey {
     Help,
@@ -26,7 +26,9 @@ enum class TOptionKey {
     Format,
     Output,
     Base,
-    Shard
+    Shard,
+    Oldest,
+    Budget
 };
 
 struct TOption {
@@ -45,13 +47,15 @@ inline constexpr TOption VloomOptions[] = {
      "hash up to N files at once, 1 to 1024 (default: the number of processors; one at a time on spinning "
      "and optical drives whose files are not in memory yet); the output and the checkfile are the same for "
      "every N"},
-    {'q', "--quiet", false, ForMake | ForCheck, TOptionKey::Quiet, "", "print only errors, mismatches and the summary"},
-    {0, "--json", false, ForMake | ForCheck, TOptionKey::Json, "",
+    {'q', "--quiet", false, ForMake | ForUpdate | ForCheck, TOptionKey::Quiet, "",
+     "print only errors, mismatches and the summary"},
+    {0, "--json", false, ForMake | ForUpdate | ForCheck, TOptionKey::Json, "",
      "print one JSON object a line for each file and one for the summary, and nothing else (fields: see "
      "the manual page)"},
-    {0, "--progress", false, ForMake | ForCheck, TOptionKey::Progress, "",
+    {0, "--progress", false, ForMake | ForUpdate | ForCheck, TOptionKey::Progress, "",
      "show the progress line even if standard error is no terminal"},
-    {0, "--no-progress", false, ForMake | ForCheck, TOptionKey::NoProgress, "", "never show the progress line"},
+    {0, "--no-progress", false, ForMake | ForUpdate | ForCheck, TOptionKey::NoProgress, "",
+     "never show the progress line"},
     {0, "--format", true, ForMake, TOptionKey::Format, "F",
      "vloom (the default: a checkfile) or md5sum (md5sum's lines)"},
     {'o', "--output", true, ForMake, TOptionKey::Output, "FILE",
@@ -65,6 +69,12 @@ inline constexpr TOption VloomOptions[] = {
      "test only part K of the list cut into N parts by each record's path, the same part on every machine; "
      "part 1 also reports what concerns the whole list (unreadable lines, PATHs that select nothing, the "
      "audit)"},
+    {0, "--oldest", true, ForCheck, TOptionKey::Oldest, "PERCENT",
+     "a rolling check: verify only PERCENT of the records, those the history found intact longest ago first, "
+     "and record them as verified"},
+    {0, "--budget", true, ForCheck, TOptionKey::Budget, "SIZE|DURATION",
+     "a rolling check: verify the records found intact longest ago first until SIZE bytes (K, M, G, T: "
+     "powers of 1024) were read, or in rounds over the whole list until DURATION (s, min, h, d) has passed"},
     {0, "--status", false, ForCheck, TOptionKey::Status, "", "print nothing; the exit status alone tells the result"},
     {0, "--ignore-missing", false, ForCheck, TOptionKey::IgnoreMissing, "",
      "neither report nor count a listed file that does not exist"},
@@ -84,6 +94,7 @@ struct TOptionGroup {
     std::string_view Heading;
 };
 inline constexpr TOptionGroup OptionGroups[] = {
+    {ForMake | ForUpdate | ForCheck, "For make, update and check:"},
     {ForMake | ForCheck, "For make and check:"},
     {ForMake, "For make:"},
     {ForCheck, "For check:"},

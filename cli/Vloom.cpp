@@ -6,6 +6,7 @@
 #include "cli/HashCommand.h"
 #include "cli/MakeCommand.h"
 #include "cli/TerminalText.h"
+#include "cli/UpdateCommand.h"
 #include "core/StorageKind.h"
 #include "hash/MD5Lanes.h"
 #include "resources/VersionInfo.h"
@@ -19,7 +20,7 @@ namespace {
 // when --jobs is not given.
 std::string ReadFrom(const TInvocation& Invocation)
 {
-    if (Invocation.Command == TCommand::Make)
+    if (Invocation.Command == TCommand::Make || Invocation.Command == TCommand::Update)
         return Invocation.Operands.front();
     if (!Invocation.Base.empty())
         return Invocation.Base;
@@ -52,7 +53,9 @@ int RunVloom(const std::vector<std::string>& Arguments, TConsole& Console)
                     << "'\n";
         return ExitTrouble;
     }
-    if (!Invocation.JobsGiven && (Invocation.Command == TCommand::Make || Invocation.Command == TCommand::Check))
+    if (!Invocation.JobsGiven
+        && (Invocation.Command == TCommand::Make || Invocation.Command == TCommand::Update
+            || Invocation.Command == TCommand::Check))
         Invocation.Jobs = std::min(DefaultJobsFor(ReadFrom(Invocation)), MaxJobs);
     switch (Invocation.Command) {
     case TCommand::Help:
@@ -67,6 +70,8 @@ int RunVloom(const std::vector<std::string>& Arguments, TConsole& Console)
         return RunCheck(Invocation, Console);
     case TCommand::Hash:
         return RunHash(Invocation, Console);
+    case TCommand::Update:
+        return RunUpdate(Invocation, Console);
     }
     return ExitTrouble;
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -160,8 +161,9 @@ std::string CheckBaseFolder(const std::string& CheckfilePath, const std::string&
     return Folder == "/" ? Folder : Folder + "/";
 }
 
-TSelection::TSelection(const std::vector<std::string>& Selected, const std::string& BaseFolder)
-    : FWorkingFolder(Selected.empty() ? "" : WorkingFolder())
+TSelection::TSelection(const std::vector<std::string>& Selected, const std::string& BaseFolder,
+                       std::function<bool(const std::string& Path)> Chosen)
+    : FWorkingFolder(Selected.empty() ? "" : WorkingFolder()), FChosen(std::move(Chosen))
 {
     for (const std::string& Path : Selected)
         FPaths.push_back({Path, ComparablePath(Path.starts_with('/') ? Path : BaseFolder + Path, FWorkingFolder)});
@@ -179,14 +181,14 @@ bool IsWithin(const std::string& Path, const std::string& Folder)
 
 bool TSelection::Contains(const std::string& Path)
 {
-    if (FPaths.empty())
-        return true;
-    const std::string Compared = ComparablePath(Path, FWorkingFolder);
-    bool Found = false;
-    for (TSelected& Selected : FPaths)
-        if (IsWithin(Compared, Selected.Compared))
-            Found = Selected.Matched = true;
-    return Found;
+    bool Found = FPaths.empty();
+    if (!Found) {
+        const std::string Compared = ComparablePath(Path, FWorkingFolder);
+        for (TSelected& Selected : FPaths)
+            if (IsWithin(Compared, Selected.Compared))
+                Found = Selected.Matched = true;
+    }
+    return Found && (!FChosen || FChosen(Path));
 }
 
 bool TSelection::LeadsInto(const std::string& Path) const
@@ -214,7 +216,7 @@ void ForEachCheckedFile(const std::string& CheckfilePath, const TCheckSettings& 
     if (!Reader.Open(CheckfilePath, Ignored))
         return;
     const std::string Base = CheckBaseFolder(CheckfilePath, Settings.Base);
-    TSelection Selection(Settings.Selected, Base);
+    TSelection Selection(Settings.Selected, Base, Settings.Chosen);
     TListedFile File;
     while (KeepGoing() && Reader.Next(File.Record, Ignored) == TCheckfileReader::TStep::Record)
         if (Selects(File, Base, Selection, Settings.Shard) && File.Opened)
@@ -253,7 +255,7 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
     if (ListWide)
         Reader.OnUnreadableLine([&View](uint64_t LineNumber) { View.Report(TUnreadableLine{LineNumber}); });
     const std::string Base = CheckBaseFolder(CheckfilePath, Settings.Base);
-    TSelection Selection(Settings.Selected, Base);
+    TSelection Selection(Settings.Selected, Base, Settings.Chosen);
     View.Report(TCheckStarted{CheckfilePath});
     TRecordsAhead Records(Reader, Hasher, Base, Selection, Settings.Shard);
     TCheckSummary& Summary = Outcome.Summary;

@@ -44,6 +44,9 @@ struct TCheckSettings {
     // no record, an audit's findings), is reported and counted by part 1 alone, so that
     // the parts' results added up are those of the whole list.
     TRecordShard Shard{};
+    // When set, only the records whose file's path it accepts are tested, as if the rest
+    // were not selected; it is asked in the list's order, shortly before each file is read.
+    std::function<bool(const std::string& Path)> Chosen{};
 };
 
 // The folder listed paths resolve against, with its trailing '/' (empty: the working
@@ -55,8 +58,10 @@ std::string CheckBaseFolder(const std::string& CheckfilePath, const std::string&
 // made absolute, with "." and repeated '/' left out.
 class TSelection {
 public:
-    TSelection(const std::vector<std::string>& Selected, const std::string& BaseFolder);
-    // Marks the selected paths Path is or lies below as matched.
+    TSelection(const std::vector<std::string>& Selected, const std::string& BaseFolder,
+               std::function<bool(const std::string& Path)> Chosen = {});
+    // Marks the selected paths Path is or lies below as matched; false also for a path
+    // that Chosen refuses.
     bool Contains(const std::string& Path);
     // Whether some selected path lies below the folder Path, so that a walk must enter it.
     bool LeadsInto(const std::string& Path) const;
@@ -71,6 +76,7 @@ private:
     };
     std::string FWorkingFolder;
     std::vector<TSelected> FPaths;
+    std::function<bool(const std::string& Path)> FChosen;
 };
 
 // The path of every file a check with Settings (base folder, selection) opens,

@@ -10,6 +10,12 @@
 
 namespace {
 
+TWalkedStatus StatusOf(const TFileFacts& Facts)
+{
+    return {static_cast<int64_t>(Facts.Size), Facts.ModifiedSeconds * 1000000000 + Facts.ModifiedNanoseconds,
+            {Facts.Device, Facts.Inode}};
+}
+
 bool IsDotOrDotDot(std::string_view Name)
 {
     return Name == "." || Name == "..";
@@ -109,7 +115,9 @@ void TFolderWalk::WalkFolder(const std::string& Folder)
         switch (Kind) {
         case TEntryKind::File:
             ++FFilesMet;
+            FCurrent = &Entry;
             OnFile(Path, Entry.Name);
+            FCurrent = nullptr;
             break;
         case TEntryKind::Folder:
             if (OnFolder(Path, Entry.Name))
@@ -141,7 +149,6 @@ TEntryKind TFolderWalk::Decide(const std::string& Folder, const TListing& Listin
     if (Entry.Name.front() == '.' || Entry.Type == TEntryType::Hidden)
         return TEntryKind::Skipped;
     const std::string Path = PathInFolder(Folder, Entry.Name);
-    std::optional<TFileId> Id;
     TEntryType Type = Entry.Type;
     if (Type == TEntryType::Link || Type == TEntryType::Unknown) {
         TFileFacts Status;
@@ -156,29 +163,30 @@ TEntryKind TFolderWalk::Decide(const std::string& Folder, const TListing& Listin
         Type = Status.Kind == TFileKind::Regular  ? TEntryType::Regular
                : Status.Kind == TFileKind::Folder ? TEntryType::Folder
                                                   : TEntryType::Unknown;
-        Id = TFileId{Status.Device, Status.Inode};
+        Entry.Status = StatusOf(Status);
     }
     const bool Holdable = !FRules.ListFormat || ListCanHold(*FRules.ListFormat, Entry.Name);
     if (Type == TEntryType::Folder)
         return Holdable ? TEntryKind::Folder : TEntryKind::UnholdableFolder;
     if (Type != TEntryType::Regular)
         return TEntryKind::Skipped;
-    if (Entry.Name == CheckFileName || IsUnlisted(Path, Listing.Id.Device, Id))
+    if (Entry.Name == CheckFileName || IsUnlisted(Path, Listing.Id.Device, Entry))
         return TEntryKind::PassedOver;
     return Holdable ? TEntryKind::File : TEntryKind::UnholdableFile;
 }
 
-// Id: the file's own when known already.
-bool TFolderWalk::IsUnlisted(const std::string& Path, uint64_t FolderDevice, std::optional<TFileId> Id) const
+// The entry's status, when not known yet, is looked up only if needed and kept.
+bool TFolderWalk::IsUnlisted(const std::string& Path, uint64_t FolderDevice, TEntry& Entry) const
 {
     const auto OnFolderDevice = [FolderDevice](const TFileId& Unlisted) { return Unlisted.Device == FolderDevice; };
     // Only a file on the device of an unlisted one needs to be looked at.
-    if (!Id && std::any_of(FRules.Unlisted.begin(), FRules.Unlisted.end(), OnFolderDevice)) {
+    if (!Entry.Status && std::any_of(FRules.Unlisted.begin(), FRules.Unlisted.end(), OnFolderDevice)) {
         TFileFacts Status;
         if (FactsOfPath(Path, Status))
-            Id = TFileId{Status.Device, Status.Inode};
+            Entry.Status = StatusOf(Status);
     }
-    return Id && std::find(FRules.Unlisted.begin(), FRules.Unlisted.end(), *Id) != FRules.Unlisted.end();
+    return Entry.Status
+           && std::find(FRules.Unlisted.begin(), FRules.Unlisted.end(), Entry.Status->Id) != FRules.Unlisted.end();
 }
 
 void TFolderWalk::AnnounceUpcoming()
@@ -187,15 +195,18 @@ void TFolderWalk::AnnounceUpcoming()
     if (FFilesAhead < FFilesMet)
         FAhead.clear();
     std::string Path;
-    std::string Name;
-    while (WantsUpcoming() && NextFileAhead(Path, Name)) {
+    while (WantsUpcoming()) {
+        FCurrent = NextFileAhead(Path);
+        if (!FCurrent)
+            break;
         ++FFilesAhead;
-        OnUpcomingFile(Path, Name);
+        OnUpcomingFile(Path, FCurrent->Name);
+        FCurrent = nullptr;
     }
 }
 
 // The look ahead takes the walk's steps, on the same listings and with the same rules.
-bool TFolderWalk::NextFileAhead(std::string& Path, std::string& Name)
+const TFolderWalk::TEntry* TFolderWalk::NextFileAhead(std::string& Path)
 {
     while (!FAhead.empty()) {
         TAheadFrame& Frame = FAhead.back();
@@ -207,15 +218,14 @@ bool TFolderWalk::NextFileAhead(std::string& Path, std::string& Name)
         const TEntryKind Kind = KindOf(Frame.Folder, *Frame.Listing, Entry);
         if (Kind == TEntryKind::File) {
             Path = PathInFolder(Frame.Folder, Entry.Name);
-            Name = Entry.Name;
-            return true;
+            return &Entry;
         }
         if (Kind == TEntryKind::Folder) {
             std::string EntryPath = PathInFolder(Frame.Folder, Entry.Name);
             EnterAhead(EntryPath, ReadListing(EntryPath));
         }
     }
-    return false;
+    return nullptr;
 }
 
 void TFolderWalk::EnterAhead(const std::string& Folder, TListingPtr Listing)

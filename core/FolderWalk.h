@@ -28,6 +28,13 @@ struct TFileId {
     bool operator==(const TFileId&) const = default;
 };
 
+// What the walk learnt of a file when it had to look at it anyway (links followed).
+struct TWalkedStatus {
+    int64_t Size;
+    int64_t ModifiedNs; // nanoseconds since the epoch
+    TFileId Id;
+};
+
 // What a walk leaves out beyond its fixed rules.
 struct TWalkRules {
     // The format of the list the walk is for: files and folders whose names it cannot
@@ -77,6 +84,9 @@ protected:
     // those listings when it gets there.
     virtual bool WantsUpcoming() { return false; }
     virtual void OnUpcomingFile(const std::string&, std::string_view) {}
+    // During OnFile and OnUpcomingFile: the file's status when the walk already looked it
+    // up to decide on it, or null; spares a walker that needs it a second look-up.
+    const TWalkedStatus* CurrentStatus() const { return FCurrent && FCurrent->Status ? &*FCurrent->Status : nullptr; }
 
 private:
     struct TEntry {
@@ -84,6 +94,7 @@ private:
         TEntryType Type;
         std::optional<TEntryKind> Kind{}; // once decided
         int ErrorNumber = 0;              // BrokenLink: why
+        std::optional<TWalkedStatus> Status{};
     };
 
     struct TFileIdHash {
@@ -110,9 +121,9 @@ private:
     void WalkFolder(const std::string& Folder);
     TEntryKind KindOf(const std::string& Folder, const TListing& Listing, TEntry& Entry) const;
     TEntryKind Decide(const std::string& Folder, const TListing& Listing, TEntry& Entry) const;
-    bool IsUnlisted(const std::string& Path, uint64_t FolderDevice, std::optional<TFileId> Id) const;
+    bool IsUnlisted(const std::string& Path, uint64_t FolderDevice, TEntry& Entry) const;
     void AnnounceUpcoming();
-    bool NextFileAhead(std::string& Path, std::string& Name);
+    const TEntry* NextFileAhead(std::string& Path);
     void EnterAhead(const std::string& Folder, TListingPtr Listing);
 
     const TWalkRules FRules;
@@ -125,6 +136,8 @@ private:
     std::unordered_map<std::string, TListingPtr> FAheadListings;
     uint64_t FFilesAhead = 0;
     uint64_t FFilesMet = 0;
+    // The entry OnFile or OnUpcomingFile is told of.
+    const TEntry* FCurrent = nullptr;
 };
 
 // Every file the walk meets under Folder (normalised) by Rules, in walk order, without

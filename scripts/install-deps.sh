@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev liburing-dev libfuse3-dev fuse3 python3
+  libgtest-dev libgmock-dev libbenchmark-dev liburing-dev libsqlite3-dev libfuse3-dev fuse3 python3
   qt6-base-dev qt6-base-dev-tools libgl-dev
   patchelf file bubblewrap
   dpkg-dev fakeroot lintian appstream desktop-file-utils man-db inotify-tools parallel

@@ -183,6 +183,27 @@ INSTANTIATE_TEST_SUITE_P(
                   TCommand::Check,
                   {"x"},
                   [](TInvocation& I) { I.Progress = false; }},
+        TAccepted{{"update", "--json", "d"}, TCommand::Update, {"d"}, [](TInvocation& I) { I.Json = true; }},
+        TAccepted{{"check", "--oldest", "12.5%", "x"},
+                  TCommand::Check,
+                  {"x"},
+                  [](TInvocation& I) { I.OldestPercent = 12.5; }},
+        TAccepted{{"check", "--budget", "2G", "--oldest=100", "x"},
+                  TCommand::Check,
+                  {"x"},
+                  [](TInvocation& I) {
+                      I.BudgetBytes = 2ull << 30;
+                      I.OldestPercent = 100;
+                  }},
+        TAccepted{
+            {"check", "--budget", "4096", "x"}, TCommand::Check, {"x"}, [](TInvocation& I) { I.BudgetBytes = 4096; }},
+        // The later budget wins, whatever its kind.
+        TAccepted{{"check", "--budget=1T", "--budget=90min", "x"},
+                  TCommand::Check,
+                  {"x"},
+                  [](TInvocation& I) { I.BudgetSeconds = 5400; }},
+        TAccepted{
+            {"check", "--budget", "2d", "x"}, TCommand::Check, {"x"}, [](TInvocation& I) { I.BudgetSeconds = 172800; }},
         // --help, then --version, win wherever they stand, whatever else is missing.
         TAccepted{{"make", "--help"}, TCommand::Help, {}}, TAccepted{{"check", "-V", "--help"}, TCommand::Help, {}},
         TAccepted{{"check", "-qh"}, TCommand::Help, {}, Quiet}, TAccepted{{"--help", "-V"}, TCommand::Help, {}},
@@ -262,6 +283,24 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageError{{"hash", "--type", "sha1", "x"}, "unknown hash type 'sha1' (give md2, md4, md5 or adler32)"},
         TUsageError{{"hash", "-tSHA1", "x"}, "unknown hash type 'SHA1' (give md2, md4, md5 or adler32)"},
         TUsageError{{"make", "--format", "sfv", "d"}, "unknown format 'sfv' (give vloom or md5sum)"},
+        TUsageError{{"update"}, "update wants exactly one FOLDER"},
+        TUsageError{{"update", "-j", "2", "d"}, "unknown option '-j'"},
+        TUsageError{{"update", "--oldest", "5", "d"}, "unknown option '--oldest'"},
+        TUsageError{{"check", "--oldest", "0", "x"}, "invalid share '0' (give a percentage above 0, at most 100)"},
+        TUsageError{{"check", "--oldest", "101", "x"}, "invalid share '101' (give a percentage above 0, at most 100)"},
+        TUsageError{{"check", "--oldest", "5x", "x"}, "invalid share '5x' (give a percentage above 0, at most 100)"},
+        TUsageError{{"check", "--budget", "10m", "x"},
+                    "invalid budget '10m' (give a size such as 500G or a duration such as 2h)"},
+        TUsageError{{"check", "--budget", "0G", "x"},
+                    "invalid budget '0G' (give a size such as 500G or a duration such as 2h)"},
+        TUsageError{{"check", "--budget", "h", "x"},
+                    "invalid budget 'h' (give a size such as 500G or a duration such as 2h)"},
+        TUsageError{{"check", "--budget", "99999999999T", "x"},
+                    "invalid budget '99999999999T' (give a size such as 500G or a duration such as 2h)"},
+        TUsageError{{"check", "--oldest", "5", "-"},
+                    "a rolling check needs the history beside its list, not standard input or '--base'"},
+        TUsageError{{"check", "--budget", "1h", "-b", "elsewhere", "x"},
+                    "a rolling check needs the history beside its list, not standard input or '--base'"},
         // Options that contradict each other.
         TUsageError{{"check", "--status", "--json", "x"}, "options '--status' and '--json' exclude each other"},
         TUsageError{{"make", "-o", "-", "--json", "d"},

@@ -1,0 +1,63 @@
+#!/bin/sh
+# The history beside a checkfile: update of an unchanged tree against make of the same
+# tree (one run each; the ratio is update's wall-clock time / make's), then, for a tree of
+# FILES tiny files, the history's size on disk and the time and peak memory of update,
+# first (creating the history, reading every file) and again on the unchanged tree.
+#
+# Usage: sh bench/cli/history.sh [SMALL_FILES [FILES]]
+#   SMALL_FILES files of 0-256 B for the ratio, default 100000 (bench/make_tree.py)
+#   FILES       files of the large history, default 1000000, in folders of 1000
+#   BUILD_DIR   build folder for vloom, default build
+# The trees go to a fresh folder under TMPDIR (default /tmp) and are removed afterwards;
+# they have just been written, so every run reads from the page cache.
+set -eu
+cd "$(dirname "$0")/../.."
+small="${1:-100000}"
+files="${2:-1000000}"
+build_dir="${BUILD_DIR:-build}"
+
+cmake -S . -B "$build_dir" -G Ninja >/dev/null
+cmake --build "$build_dir" --target vloom >/dev/null
+vloom="$(pwd)/$build_dir/cli/vloom"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/vloom-history-XXXXXX")"
+trap 'rm -rf "$work"' EXIT INT TERM
+timing_dir="$work"
+. bench/timing.sh
+
+# Runs a command once and prints its wall-clock and CPU seconds and its peak memory.
+measure() {
+  name="$1"
+  shift
+  timed "$name" /usr/bin/time -f %M -o "$work/$name.peak" "$@" >"$work/$name.out" 2>&1
+  printf "%-30s wall %8s s  CPU %8s s  peak RSS %8.1f MiB\n" "$name" \
+    "$(median_seconds "$name" wall)" "$(median_seconds "$name" cpu)" \
+    "$(awk 'END { print $1 / 1024 }' "$work/$name.peak")"
+}
+
+python3 bench/make_tree.py "$work/small" "$small" 256
+measure "make ($small files)" "$vloom" make --quiet "$work/small"
+measure "first update ($small files)" "$vloom" update --quiet "$work/small"
+measure "update, unchanged" "$vloom" update --json "$work/small"
+tail -n 1 "$work/update, unchanged.out"
+awk -v u="$(median_seconds "update, unchanged" wall)" -v m="$(median_seconds "make ($small files)" wall)" \
+  'BEGIN { printf "update / make: %.3f\n", u / m }'
+rm -rf "$work/small"
+
+tree="$work/large"
+mkdir "$tree"
+awk -v files="$files" -v tree="$tree" 'BEGIN {
+  for (i = 0; i < files; i++) {
+    if (i % 1000 == 0) {
+      folder = sprintf("%s/d%04d", tree, i / 1000)
+      system("mkdir " folder)
+    }
+    path = sprintf("%s/f%04d", folder, i % 1000)
+    print i > path
+    close(path)
+  }
+}'
+measure "first update ($files files)" "$vloom" update --quiet "$tree"
+measure "update, unchanged ($files)" "$vloom" update --json "$tree"
+tail -n 1 "$work/update, unchanged ($files).out"
+echo "history: $(du -k "$tree/.VLOOM-sums.MD5.history" | cut -f1) KiB on disk for $files records"
