@@ -12,7 +12,8 @@ namespace {
 
 TWalkedStatus StatusOf(const TFileFacts& Facts)
 {
-    return {static_cast<int64_t>(Facts.Size), Facts.ModifiedSeconds * 1000000000 + Facts.ModifiedNanoseconds,
+    return {static_cast<int64_t>(Facts.Size),
+            Facts.ModifiedSeconds * 1000000000 + Facts.ModifiedNanoseconds,
             {Facts.Device, Facts.Inode}};
 }
 
