@@ -2,8 +2,8 @@
 
 #include "core/ChosenFolder.h"
 #include "core/FileHasher.h"
-#include "core/FolderWalk.h"
 #include "core/ListDestination.h"
+#include "core/ListingWalk.h"
 #include "core/RecordSpool.h"
 #include "hash/CryptoAPI.h"
 
@@ -14,24 +14,17 @@
 
 namespace {
 
-class TScan final : public TFolderWalk {
+class TScan final : public TListingWalk {
 public:
     TScan(const std::string& Folder, TRecordSpool& Records, TOperationView& View, TFileHasher& Hasher,
           const TWalkRules& Rules)
-        : TFolderWalk(Rules), FFolder(Folder), FFormat(Rules.ListFormat.value_or(TListFormat::Checkfile)),
-          FRecords(Records), FView(View), FHasher(Hasher)
+        : TListingWalk(Rules, View), FFolder(Folder), FFormat(Rules.ListFormat.value_or(TListFormat::Checkfile)),
+          FRecords(Records), FHasher(Hasher)
     {
     }
-
-    // Set once a result came back for another file than the walk was at.
-    const std::optional<TMisfiledResult>& Misfiled() const { return FMisfiled; }
 
 private:
-    bool OnFolder(const std::string& Path, std::string_view) override
-    {
-        FView.Report(TFolderEntered{Path});
-        return true;
-    }
+    uint64_t RecordCount() const override { return FRecords.Count(); }
 
     void OnFile(const std::string& Path, std::string_view Name) override
     {
@@ -53,33 +46,6 @@ private:
             FRecords.Add(ListLine(FFormat, FFolder, {Path, std::move(Result.Digest)}));
     }
 
-    void OnUnreadableFolder(const std::string& Path, int ErrorNumber) override
-    {
-        FView.Report(TLeftOut{Path, TLeftOutReason::FolderUnreadable, ErrorNumber});
-    }
-
-    void OnLeftOut(const std::string& Path, std::string_view Name, TEntryKind Kind, int ErrorNumber) override
-    {
-        if (Kind == TEntryKind::UnholdableFolder)
-            FView.Report(TFolderEntered{Path});
-        else
-            FView.Report(TFileListed{Path, std::string(Name)});
-        const TLeftOutReason Why =
-            Kind == TEntryKind::BrokenLink ? TLeftOutReason::BrokenLink : TLeftOutReason::NameNotCarriable;
-        FView.Report(TLeftOut{Path, Why, ErrorNumber});
-    }
-
-    bool AfterEntry(const std::string& Folder) override
-    {
-        if (FMisfiled)
-            return false;
-        FView.Report(TProgress{TStage::Walking, FRecords.Count(), Folder});
-        if (!FView.AbortRequested())
-            return true;
-        FView.Report(TAborted{});
-        return false;
-    }
-
     bool WantsUpcoming() override { return FHasher.WantsMore(); }
 
     void OnUpcomingFile(const std::string& Path, std::string_view) override { FHasher.Request(Path); }
@@ -87,9 +53,7 @@ private:
     const std::string& FFolder;
     const TListFormat FFormat;
     TRecordSpool& FRecords;
-    TOperationView& FView;
     TFileHasher& FHasher;
-    std::optional<TMisfiledResult> FMisfiled;
 };
 
 // Where the record lines wait for the walk to end: beside the file the list replaces, on

@@ -2,8 +2,8 @@
 
 #include "core/ChosenFolder.h"
 #include "core/FileHasher.h"
-#include "core/FolderWalk.h"
 #include "core/History.h"
+#include "core/ListingWalk.h"
 #include "hash/CryptoAPI.h"
 
 #include <algorithm>
@@ -79,29 +79,24 @@ private:
     std::unordered_map<std::string_view, std::size_t> FIndex;
 };
 
-class TUpdateScan final : public TFolderWalk {
+class TUpdateScan final : public TListingWalk {
 public:
     TUpdateScan(const std::string& Folder, const TUpdateSettings& Settings, TOperationView& View, TFileHasher& Hasher,
                 THistory& History, TOldRecords& Old, TUpdateCounts& Counts, TMD5NodeArray& Nodes,
                 const TWalkRules& Rules)
-        : TFolderWalk(Rules), FFolder(Folder), FSettings(Settings), FView(View), FHasher(Hasher), FHistory(History),
+        : TListingWalk(Rules, View), FFolder(Folder), FSettings(Settings), FHasher(Hasher), FHistory(History),
           FOld(Old), FCounts(Counts), FNodes(Nodes), FResolution(TimeResolutionNs(Folder)), FRun(History.BeginRun()),
           FNow(Settings.Make.Clock())
     {
     }
 
-    const std::optional<TMisfiledResult>& Misfiled() const { return FMisfiled; }
     // How many files the walk listed with a digest that have an entry in the history.
     uint64_t HeldWalked() const { return FHeldWalked; }
     // Whether the walk listed the file of Key with a digest.
     bool Walked(const std::string& Key) const { return FOld.Walked(Key) || FWalkedNew.contains(Key); }
 
 private:
-    bool OnFolder(const std::string& Path, std::string_view) override
-    {
-        FView.Report(TFolderEntered{Path});
-        return true;
-    }
+    uint64_t RecordCount() const override { return FNodes.size(); }
 
     // The history's digest of the file when it stands for the file as it is now; Held
     // tells whether the history has an entry of Key at all.
@@ -209,36 +204,8 @@ private:
         FNodes.push_back({Path, std::move(*Digest)});
     }
 
-    void OnUnreadableFolder(const std::string& Path, int ErrorNumber) override
-    {
-        FView.Report(TLeftOut{Path, TLeftOutReason::FolderUnreadable, ErrorNumber});
-    }
-
-    void OnLeftOut(const std::string& Path, std::string_view Name, TEntryKind Kind, int ErrorNumber) override
-    {
-        if (Kind == TEntryKind::UnholdableFolder)
-            FView.Report(TFolderEntered{Path});
-        else
-            FView.Report(TFileListed{Path, std::string(Name)});
-        const TLeftOutReason Why =
-            Kind == TEntryKind::BrokenLink ? TLeftOutReason::BrokenLink : TLeftOutReason::NameNotCarriable;
-        FView.Report(TLeftOut{Path, Why, ErrorNumber});
-    }
-
-    bool AfterEntry(const std::string& Folder) override
-    {
-        if (FMisfiled)
-            return false;
-        FView.Report(TProgress{TStage::Walking, FNodes.size(), Folder});
-        if (!FView.AbortRequested())
-            return true;
-        FView.Report(TAborted{});
-        return false;
-    }
-
     const std::string& FFolder;
     const TUpdateSettings& FSettings;
-    TOperationView& FView;
     TFileHasher& FHasher;
     THistory& FHistory;
     TOldRecords& FOld;
@@ -252,7 +219,6 @@ private:
     // The keys of files walked that the old checkfile has no record of.
     std::unordered_set<std::string> FWalkedNew;
     uint64_t FHeldWalked = 0;
-    std::optional<TMisfiledResult> FMisfiled;
 };
 
 // Drops the entries of files the walk did not list.
