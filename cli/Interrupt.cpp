@@ -1,23 +1,35 @@
 #include "cli/Interrupt.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
 std::atomic<int> Caught{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the flag is set from a signal handler");
 
+// The thread that installed the handlers: the one whose blocking calls must end.
+pid_t MainThread = 0;
+
 extern "C" void OnInterrupt(int Signal)
 {
     int None = 0;
     Caught.compare_exchange_strong(None, Signal);
+    // The kernel may hand a signal sent to the process to any of its threads; passed on,
+    // it also interrupts what the main thread waits for.
+    const int SavedErrno = errno;
+    if (gettid() != MainThread)
+        tgkill(getpid(), MainThread, Signal);
+    errno = SavedErrno;
 }
 
 } // namespace
 
 void CatchInterrupts()
 {
+    MainThread = gettid();
     struct sigaction Action {};
     Action.sa_handler = OnInterrupt;
     sigemptyset(&Action.sa_mask);

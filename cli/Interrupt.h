@@ -3,7 +3,8 @@
 #pragma once
 
 // Installs the handlers for SIGINT, SIGTERM and SIGHUP; a blocking call that one of them
-// interrupts fails with EINTR.
+// interrupts fails with EINTR. Whichever thread the signal reaches, it also interrupts the
+// calling thread's blocking call.
 void CatchInterrupts();
 
 // The number of the first signal caught, or 0.

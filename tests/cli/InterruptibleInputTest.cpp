@@ -1,6 +1,7 @@
 // Standard input's reads against signals: another signal's interruption is read through,
 // a stop ends the read.
 #include "cli/InterruptibleInput.h"
+#include "cli/Interrupt.h"
 
 #include <atomic>
 #include <csignal>
@@ -104,6 +105,39 @@ TEST_F(InterruptibleInputTest, AStopCaughtBeforeTheReadEndsIt)
 
     EXPECT_TRUE(In.bad());
     EXPECT_EQ(Line, "");
+}
+
+// The kernel may give a signal sent to the process to any thread; the stop must still end
+// the main thread's read.
+TEST(InterruptsTest, AStopTakenByAnotherThreadEndsTheMainThreadsRead)
+{
+    int Pipe[2];
+    ASSERT_EQ(pipe(Pipe), 0);
+    CatchInterrupts();
+    const pid_t Main = gettid();
+    std::atomic<bool> Returned{false};
+    std::thread Other([&] {
+        WaitUntilReading(Main);
+        pthread_kill(pthread_self(), SIGHUP);
+        // Should the read wait on, a line ends it, so that the test fails instead of hanging.
+        for (int Wait = 0; Wait < 500 && !Returned; ++Wait)
+            usleep(10000);
+        if (!Returned) {
+            EXPECT_EQ(write(Pipe[1], "abc\n", 4), 4);
+        }
+    });
+    TInterruptibleInput Buffer(Pipe[0], CaughtSignal);
+    std::istream In(&Buffer);
+    std::string Line;
+    std::getline(In, Line);
+    Returned = true;
+    Other.join();
+    close(Pipe[0]);
+    close(Pipe[1]);
+
+    EXPECT_TRUE(In.bad());
+    EXPECT_EQ(Line, "");
+    EXPECT_EQ(CaughtSignal(), SIGHUP);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAStop, InterruptibleInputTest, testing::Bool());
