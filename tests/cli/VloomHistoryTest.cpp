@@ -70,7 +70,8 @@ protected:
     void Rot(const std::string& Relative) const
     {
         const std::string Path = Root.Path(Relative);
-        const std::string Saved = Root.Path("../time-of-" + std::filesystem::path(Relative).filename().string());
+        // Kept outside the tree, in this test's own folder: tests run side by side.
+        const std::string Saved = Outer.Path("time-of-" + std::filesystem::path(Relative).filename().string());
         ASSERT_EQ(RunProgram({"touch", "-r", Path, Saved}, Root.Path()).Status, 0);
         std::string Bytes = ReadBytes(Path);
         Bytes[0] = static_cast<char>(Bytes[0] ^ 0x20);
