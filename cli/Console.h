@@ -2,12 +2,12 @@
 // the text and the exit status without starting a process.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
-#include <sys/types.h>
 #include <utility>
 
 struct TConsole {
@@ -23,6 +23,7 @@ struct TConsole {
     std::function<int()> CaughtSignal = [] { return 0; };
     // The generation time written into a checkfile's header.
     std::function<std::time_t()> Clock = [] { return std::time(nullptr); };
-    // The regular file standard output is redirected into, by device and inode, if any.
-    std::optional<std::pair<dev_t, ino_t>> OutFile{};
+    // The regular file standard output is redirected into, by device and inode (TFileFacts'),
+    // if any.
+    std::optional<std::pair<uint64_t, uint64_t>> OutFile{};
 };

@@ -3,10 +3,8 @@
 #include "cli/TerminalText.h"
 #include "cli/TerminalWidth.h"
 #include "core/WindowLines.h"
+#include "platform/Console.h"
 
-#include <csignal>
-#include <cstring>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -64,7 +62,7 @@ void TConsoleView::DrawProgress()
     if (Now - FLastDrawn < RedrawInterval)
         return;
     FLastDrawn = Now;
-    *FConsole.Progress << EraseLine << ProgressText(FMeter->Figures(), TerminalWidth(STDERR_FILENO)) << std::flush;
+    *FConsole.Progress << EraseLine << ProgressText(FMeter->Figures(), TerminalWidth(StandardError)) << std::flush;
     FProgressShown = true;
 }
 
@@ -105,9 +103,9 @@ std::string TConsoleView::StoppedText() const
 {
     const int Signal = FConsole.CaughtSignal();
     // Only Ctrl-C comes from the user at the keyboard; other signals name themselves.
-    if (Signal == SIGINT || Signal == 0)
+    if (Signal == StopInterrupt || Signal == 0)
         return LineOf(TAborted{});
-    return std::string("OPERATION STOPPED BY SIG") + sigabbrev_np(Signal) + ".";
+    return "OPERATION STOPPED BY SIG" + StopName(Signal) + ".";
 }
 
 void TConsoleView::FileDone()

@@ -5,9 +5,9 @@
 #include "core/ChecksumLists.h"
 #include "core/FileErrorText.h"
 #include "hash/CryptoAPI.h"
+#include "platform/Files.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -46,8 +46,8 @@ int32_t HashInput(int32_t HashType, TConsole& Console, std::string& Digest)
 
 bool IsFolder(const std::string& FileName)
 {
-    struct stat Status;
-    return stat(FileName.c_str(), &Status) == 0 && S_ISDIR(Status.st_mode);
+    TFileFacts Facts;
+    return FactsOfPath(FileName, Facts) && Facts.Kind == TFileKind::Folder;
 }
 
 // Hashes what FileName names, a pipe or a device too: only a folder is refused by name.

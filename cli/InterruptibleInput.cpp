@@ -1,8 +1,9 @@
 #include "cli/InterruptibleInput.h"
 
+#include "platform/Console.h"
+
 #include <cerrno>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -24,14 +25,15 @@ TInterruptibleInput::int_type TInterruptibleInput::underflow()
         // A stop caught before the read began would not interrupt it.
         if (FCaughtSignal() != 0)
             throw std::system_error(EINTR, std::generic_category(), "reading standard input");
-        const ssize_t Got = read(FFd, FBuffer.data(), FBuffer.size());
+        int Error = 0;
+        const int64_t Got = ReadStream(FFd, FBuffer.data(), FBuffer.size(), Error);
         if (Got > 0) {
             setg(FBuffer.data(), FBuffer.data(), FBuffer.data() + Got);
             return traits_type::to_int_type(*gptr());
         }
         if (Got == 0)
             return traits_type::eof();
-        if (errno != EINTR)
-            throw std::system_error(errno, std::generic_category(), "reading standard input");
+        if (Error != EINTR)
+            throw std::system_error(Error, std::generic_category(), "reading standard input");
     }
 }

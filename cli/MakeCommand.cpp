@@ -12,10 +12,10 @@
 #include "core/UpdateOperation.h"
 #include "core/WindowLines.h"
 #include "hash/CryptoAPI.h"
+#include "platform/Folders.h"
 #include "resources/VersionInfo.h"
 
 #include <cstring>
-#include <sys/stat.h>
 #include <type_traits>
 
 namespace {
@@ -175,15 +175,20 @@ TListTarget ListTargetOf(const TInvocation& Invocation, const std::string& Walke
     return Target;
 }
 
+// Whether Path names anything, a link that leads nowhere too.
+bool Exists(const std::string& Path)
+{
+    TFileFacts Facts;
+    return ReadFileFacts(Path, Facts) || IsLink(Path);
+}
+
 // The make itself; with a history beside the folder's checkfile, one that keeps it current
 // and goes on from an attempt that was stopped.
 template <typename TView>
 TMakeOutcome MakeList(const TMakeSettings& Settings, TView& View, const std::string& Walked)
 {
     const std::string HistoryPath = HistoryPathFor(CheckfilePathIn(Walked));
-    struct stat Status {};
-    if (Settings.List.Named || Settings.List.Format != TListFormat::Checkfile
-        || lstat(HistoryPath.c_str(), &Status) != 0)
+    if (Settings.List.Named || Settings.List.Format != TListFormat::Checkfile || !Exists(HistoryPath))
         return MakeCheckfile(Walked, Settings, View);
     TUpdateSettings Update;
     Update.Make = Settings;

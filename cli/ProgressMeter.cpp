@@ -1,7 +1,8 @@
 #include "cli/ProgressMeter.h"
 
+#include "platform/Files.h"
+
 #include <algorithm>
-#include <sys/stat.h>
 #include <utility>
 
 TProgressMeter::TProgressMeter(TFileEnumeration Enumerate)
@@ -25,8 +26,8 @@ void TProgressMeter::Count(const std::string& Path)
 {
     if (FStopping)
         return;
-    struct stat Status {};
-    const uint64_t Size = stat(Path.c_str(), &Status) == 0 ? static_cast<uint64_t>(Status.st_size) : 0;
+    TFileFacts Facts;
+    const uint64_t Size = FactsOfPath(Path, Facts) ? Facts.Size : 0;
     std::lock_guard Guard(FLock);
     FBytesBefore.push_back(FBytesBefore.back() + Size);
 }

@@ -1,9 +1,9 @@
 #include "cli/TerminalWidth.h"
 
 #include "cli/ProgressText.h"
+#include "platform/Console.h"
 
 #include <cstdlib>
-#include <sys/ioctl.h>
 
 namespace {
 
@@ -26,8 +26,6 @@ unsigned ColumnsFromEnvironment()
 
 unsigned TerminalWidth(int Fd)
 {
-    winsize Size{};
-    if (ioctl(Fd, TIOCGWINSZ, &Size) != 0 || Size.ws_col == 0)
-        return ColumnsFromEnvironment();
-    return Size.ws_col;
+    const unsigned Columns = TerminalColumns(Fd);
+    return Columns != 0 ? Columns : ColumnsFromEnvironment();
 }

@@ -1,21 +1,11 @@
 #include "cli/WholeLineBuffer.h"
 
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 bool TWholeLineBuffer::WritePending()
 {
-    std::size_t Done = 0;
-    while (FError == 0 && Done < FPending.size()) {
-        const ssize_t Written = write(FFd, FPending.data() + Done, FPending.size() - Done);
-        if (Written > 0)
-            Done += static_cast<std::size_t>(Written);
-        else if (Written == 0)
-            FError = EIO;
-        else if (errno != EINTR)
-            FError = errno;
-    }
+    if (FError == 0 && !FPending.empty())
+        FError = FOutput.Write(FPending.data(), FPending.size());
     FPending.clear();
     return FError == 0;
 }

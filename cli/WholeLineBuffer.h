@@ -3,12 +3,14 @@
 // one, whatever the lines' lengths.
 #pragma once
 
+#include "platform/Console.h"
+
 #include <streambuf>
 #include <string>
 
 class TWholeLineBuffer final : public std::streambuf {
 public:
-    explicit TWholeLineBuffer(int Fd) : FFd(Fd) {}
+    explicit TWholeLineBuffer(int Fd) : FOutput(Fd) {}
     TWholeLineBuffer(const TWholeLineBuffer&) = delete;
     TWholeLineBuffer& operator=(const TWholeLineBuffer&) = delete;
     ~TWholeLineBuffer() override { sync(); }
@@ -26,7 +28,7 @@ protected:
 private:
     bool WritePending();
 
-    const int FFd;
+    TConsoleOutput FOutput;
     std::string FPending; // the line begun
     int FError = 0;
 };

@@ -1,7 +1,7 @@
 // Standard input's reads against signals: another signal's interruption is read through,
 // a stop ends the read.
 #include "cli/InterruptibleInput.h"
-#include "cli/Interrupt.h"
+#include "platform/Console.h"
 
 #include <atomic>
 #include <csignal>

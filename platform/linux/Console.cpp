@@ -1,8 +1,11 @@
-#include "cli/Interrupt.h"
+#include "platform/Console.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -45,4 +48,51 @@ void CatchInterrupts()
 int CaughtSignal()
 {
     return Caught.load();
+}
+
+std::string StopName(int Signal)
+{
+    const char* Name = sigabbrev_np(Signal);
+    return Name ? Name : std::to_string(Signal);
+}
+
+bool IsOpen(int Descriptor)
+{
+    return fcntl(Descriptor, F_GETFD) != -1;
+}
+
+bool IsTerminal(int Descriptor)
+{
+    return isatty(Descriptor) == 1;
+}
+
+unsigned TerminalColumns(int Descriptor)
+{
+    winsize Size{};
+    return ioctl(Descriptor, TIOCGWINSZ, &Size) == 0 ? Size.ws_col : 0;
+}
+
+int64_t ReadStream(int Descriptor, void* Buffer, std::size_t Count, int& Error)
+{
+    const ssize_t Got = read(Descriptor, Buffer, Count);
+    if (Got < 0)
+        Error = errno;
+    return Got;
+}
+
+TConsoleOutput::TConsoleOutput(int Descriptor) : FDescriptor(Descriptor) {}
+
+int TConsoleOutput::Write(const char* Data, std::size_t Size)
+{
+    std::size_t Done = 0;
+    while (Done < Size) {
+        const ssize_t Written = write(FDescriptor, Data + Done, Size - Done);
+        if (Written > 0)
+            Done += static_cast<std::size_t>(Written);
+        else if (Written == 0)
+            return EIO;
+        else if (errno != EINTR)
+            return errno;
+    }
+    return 0;
 }
