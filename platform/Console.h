@@ -24,6 +24,9 @@ inline constexpr int StopTermination = 15;
 void CatchInterrupts();
 // The number of the first stop request caught, or 0.
 int CaughtSignal();
+// Once CatchInterrupts has run, asks for a stop from within, as from outside: Signal is
+// caught, and it ends the wait of a read on whichever thread.
+void RequestStop(int Signal);
 // The short name of a stop request: "INT", "TERM", "HUP".
 std::string StopName(int Signal);
 

@@ -50,6 +50,11 @@ int CaughtSignal()
     return Caught.load();
 }
 
+void RequestStop(int Signal)
+{
+    tgkill(getpid(), MainThread, Signal);
+}
+
 std::string StopName(int Signal)
 {
     const char* Name = sigabbrev_np(Signal);
