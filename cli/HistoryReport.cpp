@@ -2,8 +2,8 @@
 
 #include "cli/JsonText.h"
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -30,12 +30,24 @@ std::string Percent(uint64_t Part, uint64_t Records)
 
 std::string UtcTimeText(int64_t Ns)
 {
-    const std::time_t Seconds = static_cast<std::time_t>(Ns >= 0 ? Ns / 1000000000 : (Ns - 999999999) / 1000000000);
-    const int64_t Fraction = Ns - static_cast<int64_t>(Seconds) * 1000000000;
-    std::tm Parts{};
-    gmtime_r(&Seconds, &Parts);
+    using namespace std::chrono;
+    constexpr int64_t NsPerSecond = 1000000000;
+    // Rounded down, also before 1970, without the overflow a subtraction could make.
+    int64_t Seconds = Ns / NsPerSecond;
+    int64_t Fraction = Ns % NsPerSecond;
+    if (Fraction < 0) {
+        Fraction += NsPerSecond;
+        --Seconds;
+    }
+    const sys_seconds Time{seconds{Seconds}};
+    const sys_days Day = floor<days>(Time);
+    const year_month_day Date{Day};
+    const hh_mm_ss Clock{Time - Day};
     char Text[64];
-    std::strftime(Text, sizeof Text, "%Y-%m-%d %H:%M:%S", &Parts);
+    std::snprintf(Text, sizeof Text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(Date.year()),
+                  static_cast<unsigned>(Date.month()), static_cast<unsigned>(Date.day()),
+                  static_cast<int>(Clock.hours().count()), static_cast<int>(Clock.minutes().count()),
+                  static_cast<int>(Clock.seconds().count()));
     std::string Result = Text;
     if (Fraction != 0) {
         char Digits[16];

@@ -2,6 +2,7 @@
 // checks, resume after a kill, and histories that cannot be used.
 #include "ChildProcess.h"
 #include "TestFiles.h"
+#include "cli/HistoryReport.h"
 #include "cli/Vloom.h"
 #include "core/CheckfileFormat.h"
 #include "core/History.h"
@@ -397,3 +398,20 @@ TEST(VloomHistoryProgramTest, UpdateKilledGoesOnWithoutRereadingWhatItCommitted)
 }
 
 } // namespace
+
+// Recorded modification times, told in UTC to the nanosecond, across the whole range the
+// history stores, before 1970 too.
+TEST(UtcTimeTextTest, TellsTheDateTimeAndNanosecondsWithoutTrailingZeros)
+{
+    const std::pair<int64_t, const char*> Cases[] = {
+        {0, "1970-01-01 00:00:00 UTC"},
+        {1, "1970-01-01 00:00:00.000000001 UTC"},
+        {-1, "1969-12-31 23:59:59.999999999 UTC"},
+        {1700000000123000000, "2023-11-14 22:13:20.123 UTC"},
+        {951782400000000000, "2000-02-29 00:00:00 UTC"},
+        {INT64_MIN, "1677-09-21 00:12:43.145224192 UTC"},
+        {INT64_MAX, "2262-04-11 23:47:16.854775807 UTC"},
+    };
+    for (const auto& [Ns, Text] : Cases)
+        EXPECT_EQ(UtcTimeText(Ns), Text) << Ns;
+}
