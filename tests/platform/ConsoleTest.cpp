@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -429,36 +430,74 @@ int StatusOfRead(int64_t Got, int Error)
     return Got >= 0 ? ReadEndedOtherwise : Error != EINTR ? ReadFailed : CaughtSignal();
 }
 
-// Reads as standard input is read, a signal other than a stop read through.
-[[noreturn]] void ReadUntilStopped(const TStopCase& Case)
+// Reads Descriptor as standard input is read, a signal other than a stop read through.
+// Should the read wait on, EndTheRead gives it a byte, so that the case fails instead of
+// hanging; from a thread apart from the sender, which may wait as long as the read.
+[[noreturn]] void ReadUntilStopped(const TStopCase& Case, int Descriptor, const std::function<void()>& EndTheRead)
 {
-    CatchInterrupts();
-    TPipe Pipe;
     std::atomic<bool> Returned{false};
     const int Reader = ThisThreadId();
     std::thread Sender([&] {
         if (!SendStop(Case, Reader))
             std::_Exit(NotSent);
     });
-    // Should the read wait on, a byte ends it, so that the case fails instead of hanging;
-    // apart from the sender, which may wait as long as the read.
     std::thread Rescuer([&] {
         for (int Wait = 0; Wait < 1000 && !Returned; ++Wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!Returned)
-            WriteEnd(Pipe.Write(), "x", 1);
+            EndTheRead();
     });
     char Byte = 0;
     int Error = 0;
     int64_t Got = -1;
     do
-        Got = ReadStream(Pipe.Read(), &Byte, 1, Error);
+        Got = ReadStream(Descriptor, &Byte, 1, Error);
     while (Got < 0 && Error == EINTR && CaughtSignal() == 0);
     Returned = true;
     Sender.join();
     Rescuer.join();
     std::_Exit(StatusOfRead(Got, Error));
 }
+
+[[noreturn]] void ReadAPipeUntilStopped(const TStopCase& Case)
+{
+    CatchInterrupts();
+    TPipe Pipe;
+    ReadUntilStopped(Case, Pipe.Read(), [&] { WriteEnd(Pipe.Write(), "x", 1); });
+}
+
+#ifdef _WIN32
+HANDLE OpenConsoleInput()
+{
+    return CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+}
+
+// A key typed at the console.
+INPUT_RECORD KeyPress(wchar_t Character, WORD Key)
+{
+    INPUT_RECORD Record{};
+    Record.EventType = KEY_EVENT;
+    Record.Event.KeyEvent.bKeyDown = TRUE;
+    Record.Event.KeyEvent.wRepeatCount = 1;
+    Record.Event.KeyEvent.wVirtualKeyCode = Key;
+    Record.Event.KeyEvent.uChar.UnicodeChar = Character;
+    return Record;
+}
+
+// Reads the console as standard input typed at it is read.
+[[noreturn]] void ReadTheConsoleUntilStopped(const TStopCase& Case)
+{
+    CatchInterrupts();
+    const HANDLE Input = OpenConsoleInput();
+    const int Descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(Input), _O_BINARY);
+    ReadUntilStopped(Case, Descriptor, [Input] {
+        const INPUT_RECORD Line[] = {KeyPress(L'x', 'X'), KeyPress(L'\r', VK_RETURN)};
+        DWORD Written = 0;
+        WriteConsoleInputW(Input, Line, 2, &Written);
+    });
+}
+#endif
 
 #ifdef _WIN32
 // An event reaches every process on the console, this test's own too, which must live on.
@@ -491,8 +530,20 @@ protected:
 
 TEST_P(PlatformConsoleStop, EndsAReadOfAnotherThreadAndIsTold)
 {
-    EXPECT_EXIT(ReadUntilStopped(GetParam()), testing::ExitedWithCode(GetParam().Signal), "");
+    EXPECT_EXIT(ReadAPipeUntilStopped(GetParam()), testing::ExitedWithCode(GetParam().Signal), "");
 }
+
+#ifdef _WIN32
+TEST_P(PlatformConsoleStop, EndsAReadOfTheConsole)
+{
+    const HANDLE Input = OpenConsoleInput();
+    if (Input == INVALID_HANDLE_VALUE)
+        GTEST_SKIP() << "no console to read (Wine gives one only to a program started from a terminal): error "
+                     << GetLastError();
+    CloseHandle(Input);
+    EXPECT_EXIT(ReadTheConsoleUntilStopped(GetParam()), testing::ExitedWithCode(GetParam().Signal), "");
+}
+#endif
 
 #ifdef _WIN32
 // A stop that came before the read began, as one between the caller's look at the flag
