@@ -44,9 +44,10 @@ unsigned TerminalColumns(int Descriptor);
 // it). One thread reads at a time.
 int64_t ReadStream(int Descriptor, void* Buffer, std::size_t Count, int& Error);
 
-// Output on a descriptor, handed to the system in one piece per Write. On a Windows console
-// the UTF-8 text is shown as the characters it encodes; a character whose bytes are split
-// between two writes is kept until the second. Elsewhere the bytes go unchanged.
+// Output on a descriptor: each Write hands its bytes to the system in one call, as far as
+// the system takes them at once. On a Windows console the UTF-8 text is shown as the
+// characters it encodes, and a character whose bytes are split between two writes is kept
+// until the second; elsewhere the bytes go unchanged.
 class TConsoleOutput {
 public:
     explicit TConsoleOutput(int Descriptor);
@@ -61,8 +62,8 @@ private:
     std::string FHeld; // the start of a character the next write ends
 };
 
-// How many of the Size bytes at Text end with a whole UTF-8 character: those after are the
-// start of one that is cut short. Bytes that can never become one count as whole.
+// The length of the start of Text (Size bytes) that ends with a whole UTF-8 character: the
+// bytes after it begin one that is cut short. Bytes that can never become one count as whole.
 inline std::size_t WholeUtf8Length(const char* Text, std::size_t Size)
 {
     std::size_t Lead = Size;
