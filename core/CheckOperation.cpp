@@ -6,13 +6,13 @@
 #include "core/FolderAudit.h"
 #include "core/LocaleOrder.h"
 #include "hash/CryptoAPI.h"
+#include "platform/FileWriting.h"
+#include "platform/Folders.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -41,7 +41,7 @@ std::string ComparablePath(const std::string& Path, const std::string& WorkingFo
 {
     std::string_view Rest = Path;
     std::string Result;
-    std::string_view Start = Path.starts_with('/') ? std::string_view() : std::string_view(WorkingFolder);
+    std::string_view Start = IsAbsolutePath(Path) ? std::string_view() : std::string_view(WorkingFolder);
     for (std::string_view Part : {Start, Rest}) {
         while (!Part.empty()) {
             const std::size_t Stop = Part.find('/');
@@ -54,23 +54,11 @@ std::string ComparablePath(const std::string& Path, const std::string& WorkingFo
     return Result.empty() ? "/" : Result;
 }
 
-std::string WorkingFolder()
-{
-    std::string Folder(4096, '\0');
-    while (getcwd(Folder.data(), Folder.size()) == nullptr) {
-        if (errno != ERANGE)
-            return "/";
-        Folder.resize(Folder.size() * 2);
-    }
-    Folder.resize(Folder.find('\0'));
-    return Folder;
-}
-
 // Whether the file of a record that could not be opened is not there at all.
 bool IsMissing(const std::string& Path)
 {
-    struct stat Status {};
-    return lstat(Path.c_str(), &Status) != 0 && errno == ENOENT;
+    TPathKind Kind{};
+    return KindOfPath(Path, Kind) == ENOENT;
 }
 
 struct TListedFile {
@@ -166,7 +154,7 @@ TSelection::TSelection(const std::vector<std::string>& Selected, const std::stri
     : FWorkingFolder(Selected.empty() ? "" : WorkingFolder()), FChosen(std::move(Chosen))
 {
     for (const std::string& Path : Selected)
-        FPaths.push_back({Path, ComparablePath(Path.starts_with('/') ? Path : BaseFolder + Path, FWorkingFolder)});
+        FPaths.push_back({Path, ComparablePath(IsAbsolutePath(Path) ? Path : BaseFolder + Path, FWorkingFolder)});
 }
 
 namespace {

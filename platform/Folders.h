@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Unknown: the listing does not tell, ask the file itself (FactsOfPath). Hidden: an entry
@@ -29,3 +30,7 @@ TFolderListing ListFolder(const std::string& Folder);
 bool IsLink(const std::string& Path);
 // The errno value of the last failed call of this layer on this thread.
 int LastErrorNumber();
+// The working folder, with '/' between folders; "/" when it cannot be told.
+std::string WorkingFolder();
+// Whether Path starts at a root: '/', and on Windows a drive ("C:") too.
+bool IsAbsolutePath(std::string_view Path);

@@ -76,3 +76,25 @@ int LastErrorNumber()
 {
     return errno;
 }
+
+std::string WorkingFolder()
+{
+    const DWORD Needed = GetCurrentDirectoryW(0, nullptr);
+    std::wstring Folder(Needed, L'\0');
+    const DWORD Length = Needed == 0 ? 0 : GetCurrentDirectoryW(Needed, Folder.data());
+    if (Length == 0 || Length >= Needed)
+        return "/";
+    Folder.resize(Length);
+    std::string Text = Utf8Text(Folder);
+    for (char& Character : Text)
+        if (Character == '\\')
+            Character = '/';
+    return Text;
+}
+
+bool IsAbsolutePath(std::string_view Path)
+{
+    const bool Drive = Path.size() >= 2 && Path[1] == ':'
+                       && ((Path[0] >= 'A' && Path[0] <= 'Z') || (Path[0] >= 'a' && Path[0] <= 'z'));
+    return Drive || Path.starts_with('/') || Path.starts_with('\\');
+}
