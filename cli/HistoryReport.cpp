@@ -1,6 +1,7 @@
 #include "cli/HistoryReport.h"
 
 #include "cli/JsonText.h"
+#include "platform/Calendar.h"
 
 #include <cstdio>
 #include <ctime>
@@ -32,8 +33,7 @@ std::string UtcTimeText(int64_t Ns)
 {
     const std::time_t Seconds = static_cast<std::time_t>(Ns >= 0 ? Ns / 1000000000 : (Ns - 999999999) / 1000000000);
     const int64_t Fraction = Ns - static_cast<int64_t>(Seconds) * 1000000000;
-    std::tm Parts{};
-    gmtime_r(&Seconds, &Parts);
+    const std::tm Parts = UtcCalendarTime(Seconds);
     char Text[64];
     std::strftime(Text, sizeof Text, "%Y-%m-%d %H:%M:%S", &Parts);
     std::string Result = Text;

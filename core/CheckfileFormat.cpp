@@ -4,6 +4,7 @@
 #include "core/FileErrorText.h"
 #include "core/ListDestination.h"
 
+#include "platform/Calendar.h"
 #include "platform/FileWriting.h"
 #include "platform/Files.h"
 
@@ -21,8 +22,7 @@ constexpr std::size_t ReadBlockSize = 64 * 1024;
 // The user's short date, then a space and the long time unless it is exactly midnight.
 std::string LocalDateTimeText(std::time_t When)
 {
-    std::tm Local{};
-    localtime_r(&When, &Local);
+    const std::tm Local = LocalCalendarTime(When);
     char Date[256];
     std::string Text(Date, std::strftime(Date, sizeof Date, "%x", &Local));
     if (Local.tm_hour != 0 || Local.tm_min != 0 || Local.tm_sec != 0) {

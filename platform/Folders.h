@@ -34,3 +34,10 @@ int LastErrorNumber();
 std::string WorkingFolder();
 // Whether Path starts at a root: '/', and on Windows a drive ("C:") too.
 bool IsAbsolutePath(std::string_view Path);
+// Whether a file or folder of this name can exist here. On Windows a device name (CON,
+// NUL, COM1, … with or without an extension), a name ending in a dot or a space, and the
+// characters < > : " | ? * and control codes cannot: opened, such a name would reach a
+// device or another file, or another stream of one.
+bool NameFitsSystem(std::string_view Name);
+// The characters that separate folders in a path: '/', and on Windows '\\' too.
+extern const char* const PathSeparators;

@@ -4,10 +4,12 @@
 # program once.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest
+sh scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest tcl
 build_dir="${BUILD_DIR:-build-windows}"
+sqlite_dir="$(pwd)/$build_dir/sqlite"
+[ -f "$sqlite_dir/sqlite3.c" ] || sh scripts/fetch-sqlite.sh "$sqlite_dir"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DVERILOOM_BUILD_APP=OFF -DVERILOOM_WERROR=ON
+  -DVERILOOM_BUILD_APP=OFF -DVERILOOM_WERROR=ON -DVERILOOM_SQLITE_SOURCE="$sqlite_dir"
 cmake --build "$build_dir" -j 2
 if [ "${1:-}" = test ]; then
   # Wine keeps its own prefix beside the build; its first start makes it.

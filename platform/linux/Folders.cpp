@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+const char* const PathSeparators = "/";
+
 namespace {
 
 TEntryType TypeOf(unsigned char Type)
@@ -78,4 +80,10 @@ std::string WorkingFolder()
 bool IsAbsolutePath(std::string_view Path)
 {
     return Path.starts_with('/');
+}
+
+// Any name without '/' and NUL, which no path component holds anyway.
+bool NameFitsSystem(std::string_view)
+{
+    return true;
 }
