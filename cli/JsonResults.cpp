@@ -15,6 +15,7 @@ const char* ResultName(const TRecordChecked& Record)
     case TRecordOutcome::NotTestable:
         return Record.Missing ? "missing" : "unreadable";
     case TRecordOutcome::OutsideFolder:
+    case TRecordOutcome::NameNotAllowed:
         return "unreadable";
     }
     return "unreadable";
@@ -24,6 +25,8 @@ std::string ErrorOf(const TRecordChecked& Record)
 {
     if (Record.Outcome == TRecordOutcome::OutsideFolder)
         return "Path leads outside the checkfile's folder";
+    if (Record.Outcome == TRecordOutcome::NameNotAllowed)
+        return "Name not allowed on this system";
     std::string Text;
     if (Record.Outcome == TRecordOutcome::NotTestable)
         HashErrorText(Record.Code, Text);

@@ -12,6 +12,7 @@
 #include "core/UpdateOperation.h"
 #include "core/WindowLines.h"
 #include "hash/CryptoAPI.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "resources/VersionInfo.h"
 
@@ -179,7 +180,7 @@ TListTarget ListTargetOf(const TInvocation& Invocation, const std::string& Walke
 bool Exists(const std::string& Path)
 {
     TFileFacts Facts;
-    return ReadFileFacts(Path, Facts) || IsLink(Path);
+    return FactsOfPath(Path, Facts) || IsLink(Path);
 }
 
 // The make itself; with a history beside the folder's checkfile, one that keeps it current

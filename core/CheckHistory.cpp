@@ -1,12 +1,14 @@
 #include "core/CheckHistory.h"
 
 #include "core/CheckfileFormat.h"
+#include "platform/FileWriting.h"
+#include "platform/Files.h"
+#include "platform/Storage.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -35,8 +37,8 @@ TCheckHistory::TCheckHistory(const std::string& CheckfilePath, std::function<std
       FStartNs(NowNs())
 {
     const std::string Path = HistoryPathFor(CheckfilePath);
-    struct stat Status {};
-    FExists = lstat(Path.c_str(), &Status) == 0;
+    TPathKind Kind{};
+    FExists = KindOfPath(Path, Kind) == 0;
     if (FExists && FHistory.Open(Path, false))
         FResolution = TimeResolutionNs(FFolder.empty() ? "." : FFolder);
 }
@@ -60,8 +62,8 @@ std::vector<TCheckHistory::TListed> TCheckHistory::Listed()
         if (Entry && SameDigest(Entry->Digest, Record.ExpectedSum)) {
             Listed.IntactAt = Entry->IntactAt.value_or(0);
             Listed.Size = Entry->Facts.Size;
-        } else if (struct stat Status{}; stat(Listed.Path.c_str(), &Status) == 0) {
-            Listed.Size = Status.st_size;
+        } else if (TFileFacts Status; FactsOfPath(Listed.Path, Status)) {
+            Listed.Size = static_cast<int64_t>(Status.Size);
         }
         Records.push_back(std::move(Listed));
     }
@@ -111,7 +113,7 @@ TMismatchFinding TCheckHistory::Tested(const TRecordChecked& Record)
     const std::optional<THistoryEntry> Entry = FHistory.Find(RecordKey);
     const bool Agrees = Entry && SameDigest(Entry->Digest, Record.Expected);
     FDisagreeing += Entry && !Agrees;
-    TFileFacts Facts;
+    TRecordedFacts Facts;
     if (!ReadFileFacts(Record.Path, Facts))
         return Finding;
     const bool SameFacts =

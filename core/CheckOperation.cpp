@@ -6,34 +6,40 @@
 #include "core/FolderAudit.h"
 #include "core/LocaleOrder.h"
 #include "hash/CryptoAPI.h"
+#include "platform/FileWriting.h"
+#include "platform/Folders.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <optional>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Where a record's path would lead out of the base folder: absolute, or up with "..".
-// Only a checkfile takes '\\' for a separator.
-bool LeavesFolder(const TCheckfileRecord& Record)
+// Why a record's file is not opened: its path would lead out of the base folder (absolute,
+// on a drive, or up with ".."), or a name on it cannot exist on this system. A checkfile
+// takes '\\' for a separator everywhere, other lists where the system does.
+std::optional<TRecordOutcome> Refusal(const TCheckfileRecord& Record)
 {
-    const char* Separators = Record.Format == TListFormat::Checkfile ? "/\\" : "/";
+    const char* Separators = Record.Format == TListFormat::Checkfile ? "/\\" : PathSeparators;
     std::string_view RelativePath = Record.RelativePath;
-    if (RelativePath.find_first_of(Separators) == 0)
-        return true;
+    if (RelativePath.find_first_of(Separators) == 0 || IsAbsolutePath(RelativePath))
+        return TRecordOutcome::OutsideFolder;
+    bool Fits = true;
     for (;;) {
-        std::size_t Stop = RelativePath.find_first_of(Separators);
-        if (RelativePath.substr(0, Stop) == "..")
-            return true;
+        const std::size_t Stop = RelativePath.find_first_of(Separators);
+        const std::string_view Name = RelativePath.substr(0, Stop);
+        if (Name == "..")
+            return TRecordOutcome::OutsideFolder;
+        Fits = Fits && (Name.empty() || Name == "." || NameFitsSystem(Name));
         if (Stop == std::string_view::npos)
-            return false;
+            break;
         RelativePath.remove_prefix(Stop + 1);
     }
+    return Fits ? std::nullopt : std::optional(TRecordOutcome::NameNotAllowed);
 }
 
 // Path made absolute, without "." components and repeated '/'.
@@ -41,7 +47,7 @@ std::string ComparablePath(const std::string& Path, const std::string& WorkingFo
 {
     std::string_view Rest = Path;
     std::string Result;
-    std::string_view Start = Path.starts_with('/') ? std::string_view() : std::string_view(WorkingFolder);
+    std::string_view Start = IsAbsolutePath(Path) ? std::string_view() : std::string_view(WorkingFolder);
     for (std::string_view Part : {Start, Rest}) {
         while (!Part.empty()) {
             const std::size_t Stop = Part.find('/');
@@ -54,29 +60,18 @@ std::string ComparablePath(const std::string& Path, const std::string& WorkingFo
     return Result.empty() ? "/" : Result;
 }
 
-std::string WorkingFolder()
-{
-    std::string Folder(4096, '\0');
-    while (getcwd(Folder.data(), Folder.size()) == nullptr) {
-        if (errno != ERANGE)
-            return "/";
-        Folder.resize(Folder.size() * 2);
-    }
-    Folder.resize(Folder.find('\0'));
-    return Folder;
-}
-
 // Whether the file of a record that could not be opened is not there at all.
 bool IsMissing(const std::string& Path)
 {
-    struct stat Status {};
-    return lstat(Path.c_str(), &Status) != 0 && errno == ENOENT;
+    TPathKind Kind{};
+    return KindOfPath(Path, Kind) == ENOENT;
 }
 
 struct TListedFile {
     TCheckfileRecord Record;
     std::string Path;
-    bool Opened = false; // not for a path that leads out of the base folder
+    // Why the file is not opened, if it is not.
+    std::optional<TRecordOutcome> Refused;
 };
 
 // Whether the check tests File's record, which then has its path and whether it is opened.
@@ -86,7 +81,7 @@ bool Selects(TListedFile& File, const std::string& Base, TSelection& Selection, 
     File.Path = ListedFilePath(Base, File.Record);
     if (!Selection.Contains(File.Path) || !ShardHolds(Shard, File.Record.RelativePath))
         return false;
-    File.Opened = !LeavesFolder(File.Record);
+    File.Refused = Refusal(File.Record);
     return true;
 }
 
@@ -122,7 +117,7 @@ private:
                 return;
             if (!Selects(File, FBase, FSelection, FShard))
                 continue;
-            if (File.Opened)
+            if (!File.Refused)
                 FHasher.Request(File.Path);
             FAhead.push_back(std::move(File));
         }
@@ -166,7 +161,7 @@ TSelection::TSelection(const std::vector<std::string>& Selected, const std::stri
     : FWorkingFolder(Selected.empty() ? "" : WorkingFolder()), FChosen(std::move(Chosen))
 {
     for (const std::string& Path : Selected)
-        FPaths.push_back({Path, ComparablePath(Path.starts_with('/') ? Path : BaseFolder + Path, FWorkingFolder)});
+        FPaths.push_back({Path, ComparablePath(IsAbsolutePath(Path) ? Path : BaseFolder + Path, FWorkingFolder)});
 }
 
 namespace {
@@ -219,7 +214,7 @@ void ForEachCheckedFile(const std::string& CheckfilePath, const TCheckSettings& 
     TSelection Selection(Settings.Selected, Base, Settings.Chosen);
     TListedFile File;
     while (KeepGoing() && Reader.Next(File.Record, Ignored) == TCheckfileReader::TStep::Record)
-        if (Selects(File, Base, Selection, Settings.Shard) && File.Opened)
+        if (Selects(File, Base, Selection, Settings.Shard) && !File.Refused)
             OnFile(File.Path);
 }
 
@@ -274,9 +269,9 @@ TCheckOutcome CheckFiles(const std::string& CheckfilePath, TOperationView& View,
             Outcome.Result = TCheckResult::Aborted;
             return Outcome;
         }
-        if (!File.Opened) {
+        if (File.Refused) {
             ++Summary.Unreadable;
-            View.Report(Checked(File, TRecordOutcome::OutsideFolder));
+            View.Report(Checked(File, *File.Refused));
             continue;
         }
         THashedFile Hashed = Hasher.Collect();

@@ -4,12 +4,12 @@
 #include "core/FileErrorText.h"
 #include "core/ListDestination.h"
 
+#include "platform/Calendar.h"
+#include "platform/FileWriting.h"
+#include "platform/Files.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -22,8 +22,7 @@ constexpr std::size_t ReadBlockSize = 64 * 1024;
 // The user's short date, then a space and the long time unless it is exactly midnight.
 std::string LocalDateTimeText(std::time_t When)
 {
-    std::tm Local{};
-    localtime_r(&When, &Local);
+    const std::tm Local = LocalCalendarTime(When);
     char Date[256];
     std::string Text(Date, std::strftime(Date, sizeof Date, "%x", &Local));
     if (Local.tm_hour != 0 || Local.tm_min != 0 || Local.tm_sec != 0) {
@@ -55,11 +54,11 @@ using TLinesWriter = std::function<bool(const TListWriter& Write)>;
 // stopped then. 0, or the error number of the call that failed.
 int WriteIntoStream(const std::string& Path, const TLinesWriter& WriteLinesTo)
 {
-    const int Fd = open(Path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int Fd = OpenStreamForWriting(Path);
     if (Fd < 0)
         return errno;
     int Error = WriteLinesTo([Fd](const std::string& Line) { return WriteWhole(Fd, Line); }) ? 0 : errno;
-    if (close(Fd) != 0 && Error == 0)
+    if (!CloseWritten(Fd) && Error == 0)
         Error = errno;
     return Error;
 }
@@ -194,7 +193,7 @@ std::string ListedFilePath(const std::string& Folder, const TCheckfileRecord& Re
 TCheckfileReader::~TCheckfileReader()
 {
     if (FFd >= 0)
-        close(FFd);
+        CloseFile(FFd);
 }
 
 bool TCheckfileReader::Fail(const std::string& Description, std::string& ErrorText)
@@ -207,17 +206,17 @@ bool TCheckfileReader::Open(const std::string& FilePath, std::string& ErrorText)
 {
     FPath = FilePath;
     // Non-blocking, so that a FIFO given as checkfile is refused instead of waited on.
-    FFd = open(FPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    FFd = OpenForReading(FPath.c_str(), HashedFileOpenFlags);
     if (FFd < 0)
         return Fail(SystemErrorText(errno), ErrorText);
-    struct stat Status {};
-    if (fstat(FFd, &Status) != 0)
+    TFileFacts Facts;
+    if (!FactsOf(FFd, Facts))
         return Fail(SystemErrorText(errno), ErrorText);
-    if (S_ISDIR(Status.st_mode))
+    if (Facts.Kind == TFileKind::Folder)
         return Fail(SystemErrorText(EISDIR), ErrorText);
-    if (!S_ISREG(Status.st_mode))
+    if (Facts.Kind != TFileKind::Regular)
         return Fail("Not a regular file", ErrorText);
-    if (flock(FFd, LOCK_SH | LOCK_NB) != 0)
+    if (!ShareForReading(FFd))
         return Fail(SystemErrorText(errno), ErrorText);
     FBuffer.resize(ReadBlockSize);
     return true;
@@ -230,11 +229,11 @@ void TCheckfileReader::Open(std::istream& In, const std::string& Name)
     FBuffer.resize(ReadBlockSize);
 }
 
-ssize_t TCheckfileReader::ReadBlock()
+int64_t TCheckfileReader::ReadBlock()
 {
     if (!FIn)
-        return read(FFd, FBuffer.data(), FBuffer.size());
-    const ssize_t Got = FIn->read(FBuffer.data(), static_cast<std::streamsize>(FBuffer.size())).gcount();
+        return ReadNext(FFd, FBuffer.data(), FBuffer.size());
+    const int64_t Got = FIn->read(FBuffer.data(), static_cast<std::streamsize>(FBuffer.size())).gcount();
     if (!FIn->bad())
         return Got;
     errno = EIO;
@@ -257,9 +256,7 @@ bool TCheckfileReader::NextLine()
         if (FPos == FLen) {
             if (FEnded)
                 return Started;
-            ssize_t Got = ReadBlock();
-            if (Got < 0 && errno == EINTR)
-                continue;
+            const int64_t Got = ReadBlock();
             if (Got < 0) {
                 FReadError = errno;
                 return false;

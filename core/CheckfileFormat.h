@@ -14,7 +14,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -140,7 +139,7 @@ private:
     void CountUnreadable();
 
     bool ParseRecord(TCheckfileRecord& Record);
-    ssize_t ReadBlock(); // as read(2) does, from the file or the stream
+    int64_t ReadBlock(); // bytes, 0 at the end, -1 with errno set; from the file or the stream
 
     int FFd = -1;
     std::istream* FIn = nullptr;

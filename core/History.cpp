@@ -1,11 +1,10 @@
 #include "core/History.h"
 
 #include "core/CheckfileFormat.h"
+#include "platform/Files.h"
 
 #include <cerrno>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <sys/statfs.h>
 
 namespace {
 
@@ -92,39 +91,16 @@ std::string HistoryPathFor(const std::string& CheckfilePath)
     return Folder + "." + CheckfilePath.substr(Folder.size()) + ".history";
 }
 
-bool ReadFileFacts(const std::string& Path, TFileFacts& Facts)
+bool ReadFileFacts(const std::string& Path, TRecordedFacts& Facts)
 {
-    struct stat Status {};
-    if (stat(Path.c_str(), &Status) != 0)
+    TFileFacts Status;
+    if (!FactsOfPath(Path, Status))
         return false;
-    Facts.Size = Status.st_size;
-    Facts.ModifiedNs = static_cast<int64_t>(Status.st_mtim.tv_sec) * 1000000000 + Status.st_mtim.tv_nsec;
-    Facts.Device = Status.st_dev;
-    Facts.Inode = Status.st_ino;
+    Facts.Size = static_cast<int64_t>(Status.Size);
+    Facts.ModifiedNs = Status.ModifiedSeconds * 1000000000 + Status.ModifiedNanoseconds;
+    Facts.Device = Status.Device;
+    Facts.Inode = Status.Inode;
     return true;
-}
-
-int64_t TimeResolutionNs(const std::string& Path)
-{
-    struct statfs FileSystem {};
-    if (statfs(Path.c_str(), &FileSystem) != 0)
-        return 1;
-    switch (static_cast<uint64_t>(FileSystem.f_type)) {
-    case 0x4d44: // FAT
-        return 2000000000;
-    case 0x2011bab0: // exFAT
-        return 10000000;
-    case 0xff534d42: // CIFS
-    case 0xfe534d42: // SMB2
-    case 0x517b:     // SMB
-    case 0x9660:     // ISO 9660
-    case 0x15013346: // UDF
-        return 1000000000;
-    case 0x5346544e: // NTFS
-        return 100;
-    default:
-        return 1;
-    }
 }
 
 bool SameTime(int64_t A, int64_t B, int64_t Resolution)
@@ -206,18 +182,18 @@ bool THistory::Open(const std::string& Path, bool Create)
     FPath = Path;
     FProblem.clear();
     FResumed = false;
-    struct stat Status {};
-    const bool Exists = stat(Path.c_str(), &Status) == 0;
+    TFileFacts Status;
+    const bool Exists = FactsOfPath(Path, Status);
     if (!Exists && !Create) {
         FProblem = "no history";
         return false;
     }
     // A history without any write permission bit is kept as it is, as a checkfile would be.
-    if (Exists && (Status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    if (Exists && Status.ReadOnly) {
         FProblem = "the history is read-only";
         return false;
     }
-    if (Exists && !S_ISREG(Status.st_mode)) {
+    if (Exists && Status.Kind != TFileKind::Regular) {
         FProblem = "the history is not a regular file";
         return false;
     }

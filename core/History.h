@@ -17,7 +17,7 @@ struct sqlite3_stmt;
 std::string HistoryPathFor(const std::string& CheckfilePath);
 
 // What the file system says about a file, compared to tell whether it changed.
-struct TFileFacts {
+struct TRecordedFacts {
     int64_t Size = 0;
     int64_t ModifiedNs = 0; // nanoseconds since the epoch
     uint64_t Device = 0;
@@ -25,18 +25,14 @@ struct TFileFacts {
 };
 
 // The facts of Path (symbolic links followed); false with errno set.
-bool ReadFileFacts(const std::string& Path, TFileFacts& Facts);
+bool ReadFileFacts(const std::string& Path, TRecordedFacts& Facts);
 
-// The coarsest step in which the file system holding Path stores modification times, in
-// nanoseconds: 2 s on FAT, 1 s where times are kept in whole seconds (SMB/CIFS, NFS may
-// round), 1 ns elsewhere.
-int64_t TimeResolutionNs(const std::string& Path);
 // Two modification times are the same when they lie less than Resolution apart: a copy
 // that rounded a time to its file system's step did not change it.
 bool SameTime(int64_t A, int64_t B, int64_t Resolution);
 
 struct THistoryEntry {
-    TFileFacts Facts;
+    TRecordedFacts Facts;
     std::string Digest;
     int64_t HashedAt = 0; // seconds since the epoch
     int64_t HashedRun = 0;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <sys/stat.h>
 
 enum class TDestinationKind { File, Stream };
 
@@ -43,7 +42,6 @@ public:
 
 private:
     bool Flush();
-    bool TakeOver(const struct stat& Old);
 
     const std::string FTarget;
     const std::string FFolder;

@@ -6,10 +6,10 @@
 #include "core/ListingWalk.h"
 #include "core/RecordSpool.h"
 #include "hash/CryptoAPI.h"
+#include "platform/Files.h"
 
 #include <cstdlib>
 #include <string_view>
-#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -77,11 +77,11 @@ TWalkRules MakeWalkRules(const std::string& Folder, const TListTarget& List)
 {
     TWalkRules Rules{.ListFormat = List.Format, .Unlisted = {}};
     const std::string Path = List.Path.empty() ? CheckfilePathIn(Folder) : List.Path;
-    struct stat Status {};
+    TFileFacts Status;
     if (List.Stream && List.StreamFile)
         Rules.Unlisted.push_back({List.StreamFile->first, List.StreamFile->second});
-    else if (!List.Stream && stat(Path.c_str(), &Status) == 0)
-        Rules.Unlisted.push_back({Status.st_dev, Status.st_ino});
+    else if (!List.Stream && FactsOfPath(Path, Status))
+        Rules.Unlisted.push_back({Status.Device, Status.Inode});
     return Rules;
 }
 

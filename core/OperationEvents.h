@@ -48,7 +48,7 @@ struct TCheckStarted {
     std::string CheckfilePath;
 };
 
-enum class TRecordOutcome { Match, Mismatch, NotTestable, OutsideFolder };
+enum class TRecordOutcome { Match, Mismatch, NotTestable, OutsideFolder, NameNotAllowed };
 
 // Check: one record tested. Path is where its file was looked for; Code is the hash
 // service's error for NotTestable.

@@ -2,27 +2,14 @@
 
 #include "core/ListDestination.h"
 
+#include "platform/FileWriting.h"
+#include "platform/Files.h"
+
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr std::size_t SpoolBlockSize = 64 * 1024;
-
-int UnnamedFileIn(const std::string& Folder)
-{
-    const std::string Path = Folder.empty() ? "." : Folder;
-    int Fd = open(Path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (Fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-        return Fd;
-    std::string Template = Path + "/.VLOOM-records-XXXXXX";
-    Fd = mkostemp(Template.data(), O_CLOEXEC);
-    if (Fd >= 0)
-        unlink(Template.c_str());
-    return Fd;
-}
 
 } // namespace
 
@@ -30,7 +17,7 @@ TRecordSpool::TRecordSpool(const std::vector<std::string>& Folders)
 {
     FError = ENOENT;
     for (const std::string& Folder : Folders) {
-        FFd = UnnamedFileIn(Folder);
+        FFd = CreateUnnamedFile(Folder);
         if (FFd >= 0) {
             FError = 0;
             return;
@@ -42,7 +29,7 @@ TRecordSpool::TRecordSpool(const std::vector<std::string>& Folders)
 TRecordSpool::~TRecordSpool()
 {
     if (FFd >= 0)
-        close(FFd);
+        CloseFile(FFd);
 }
 
 void TRecordSpool::Add(const std::string& Line)
@@ -71,15 +58,13 @@ bool TRecordSpool::ForEachLine(const std::function<bool(const std::string& Line)
     }
     std::string Block(SpoolBlockSize, '\0');
     std::string Line;
-    for (off_t Offset = 0;;) {
-        const ssize_t Got = pread(FFd, Block.data(), Block.size(), Offset);
-        if (Got < 0 && errno == EINTR)
-            continue;
+    for (uint64_t Offset = 0;;) {
+        const int64_t Got = ReadAtOffset(FFd, Block.data(), Block.size(), Offset);
         if (Got < 0)
             return false;
         if (Got == 0)
             break;
-        Offset += Got;
+        Offset += static_cast<uint64_t>(Got);
         for (std::size_t Start = 0; Start < static_cast<std::size_t>(Got);) {
             const std::size_t End = Block.find('\n', Start);
             const std::size_t Stop = End < static_cast<std::size_t>(Got) ? End + 1 : static_cast<std::size_t>(Got);

@@ -4,26 +4,14 @@
 // files cost more than it gains, and there one file at a time is read.
 #pragma once
 
+#include "platform/Storage.h"
+
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
 
-// Whether a file's data is in memory (the page cache) now.
-enum class TResidency { InMemory, OnStorage, Unknown };
-
-// Asks the kernel for the first and the last byte of a regular file without waiting for
-// storage (RWF_NOWAIT). Unknown for an empty or irregular file, one that cannot be opened,
-// or one whose file system cannot tell.
-TResidency FileResidency(const std::string& File);
-
 using TResidencyProbe = std::function<TResidency(const std::string& File)>;
-
-// Whether the storage under Path is a spinning disk or an optical drive, from the kernel's
-// device tree mounted at SysRoot (tests give a fake one). The disks of hypervisors count
-// as not spinning whatever their flag says: it tells what the hypervisor chose to show,
-// not what lies beneath.
-bool ReadsBestOneFileAtATime(const std::string& Path, const std::string& SysRoot = "/sys");
 
 // Whether the first few files a walk of Path would meet (of Path's folder when Path is a
 // file, leaving the file and checkfiles out) are all in memory, as far as Residency tells.

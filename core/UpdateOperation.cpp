@@ -5,6 +5,7 @@
 #include "core/History.h"
 #include "core/ListingWalk.h"
 #include "hash/CryptoAPI.h"
+#include "platform/Storage.h"
 
 #include <algorithm>
 #include <deque>
@@ -100,7 +101,7 @@ private:
 
     // The history's digest of the file when it stands for the file as it is now; Held
     // tells whether the history has an entry of Key at all.
-    std::optional<std::string> Known(const std::string& Key, const TFileFacts& Facts, const std::string* OldDigest,
+    std::optional<std::string> Known(const std::string& Key, const TRecordedFacts& Facts, const std::string* OldDigest,
                                      bool& Held)
     {
         const std::optional<THistoryEntry> Entry = FHistory.Find(Key);
@@ -120,18 +121,19 @@ private:
         std::string Path;
         std::string Key;
         std::optional<std::size_t> Old; // its record in the old checkfile
-        std::optional<TFileFacts> Facts;
+        std::optional<TRecordedFacts> Facts;
         std::optional<std::string> Digest; // from the history: the file is not read
         bool Held = false;                 // the history has an entry of Key
     };
 
     TDecision Decide(const std::string& Path)
     {
-        TDecision Decision{Path, std::string(PathBelowFolder(FFolder, Path)), std::nullopt, TFileFacts{}, std::nullopt};
+        TDecision Decision{Path, std::string(PathBelowFolder(FFolder, Path)), std::nullopt, TRecordedFacts{},
+                           std::nullopt};
         Decision.Old = FOld.Find(Decision.Key);
         // The walk has most often looked the file up already, to tell it from the checkfile.
         if (const TWalkedStatus* Status = CurrentStatus())
-            Decision.Facts = TFileFacts{Status->Size, Status->ModifiedNs, Status->Id.Device, Status->Id.Inode};
+            Decision.Facts = TRecordedFacts{Status->Size, Status->ModifiedNs, Status->Id.Device, Status->Id.Inode};
         else if (!ReadFileFacts(Path, *Decision.Facts))
             Decision.Facts.reset();
         if (Decision.Facts)

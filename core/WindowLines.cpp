@@ -38,6 +38,8 @@ std::string RecordLine(const TRecordChecked& Record, TNameStyle Names)
         return "ERROR: " + HashErrorLine(Record.Code) + " (" + Shown(Record.Path, Names) + ")";
     case TRecordOutcome::OutsideFolder:
         return "ERROR: Path leads outside the checkfile's folder (" + Shown(Record.RelativePath, Names) + ")";
+    case TRecordOutcome::NameNotAllowed:
+        return "ERROR: Name not allowed on this system (" + Shown(Record.RelativePath, Names) + ")";
     }
     return {};
 }

@@ -21,6 +21,8 @@ struct TFileFacts {
     int64_t ModifiedNanoseconds = 0;
     uint64_t Device = 0;
     uint64_t Inode = 0;
+    // No one may write it: no write permission bit, or Windows' read-only attribute.
+    bool ReadOnly = false;
 };
 
 // How a file to be hashed is opened: without blocking (a FIFO without a writer answers at

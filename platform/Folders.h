@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Unknown: the listing does not tell, ask the file itself (FactsOfPath). Hidden: an entry
@@ -29,3 +30,14 @@ TFolderListing ListFolder(const std::string& Folder);
 bool IsLink(const std::string& Path);
 // The errno value of the last failed call of this layer on this thread.
 int LastErrorNumber();
+// The working folder, with '/' between folders; "/" when it cannot be told.
+std::string WorkingFolder();
+// Whether Path starts at a root: '/', and on Windows a drive ("C:") too.
+bool IsAbsolutePath(std::string_view Path);
+// Whether a file or folder of this name can exist here. On Windows a device name (CON,
+// NUL, COM1, … with or without an extension), a name ending in a dot or a space, and the
+// characters < > : " | ? * and control codes cannot: opened, such a name would reach a
+// device or another file, or another stream of one.
+bool NameFitsSystem(std::string_view Name);
+// The characters that separate folders in a path: '/', and on Windows '\\' too.
+extern const char* const PathSeparators;

@@ -35,7 +35,8 @@ TFileFacts FactsFrom(const struct stat& Status)
             static_cast<int64_t>(Status.st_mtim.tv_sec),
             static_cast<int64_t>(Status.st_mtim.tv_nsec),
             static_cast<uint64_t>(Status.st_dev),
-            static_cast<uint64_t>(Status.st_ino)};
+            static_cast<uint64_t>(Status.st_ino),
+            (Status.st_mode & 0222) == 0};
 }
 
 } // namespace

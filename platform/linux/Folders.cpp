@@ -4,6 +4,9 @@
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
+
+const char* const PathSeparators = "/";
 
 namespace {
 
@@ -60,4 +63,27 @@ bool IsLink(const std::string& Path)
 int LastErrorNumber()
 {
     return errno;
+}
+
+std::string WorkingFolder()
+{
+    std::string Folder(4096, '\0');
+    while (getcwd(Folder.data(), Folder.size()) == nullptr) {
+        if (errno != ERANGE)
+            return "/";
+        Folder.resize(Folder.size() * 2);
+    }
+    Folder.resize(Folder.find('\0'));
+    return Folder;
+}
+
+bool IsAbsolutePath(std::string_view Path)
+{
+    return Path.starts_with('/');
+}
+
+// Any name without '/' and NUL, which no path component holds anyway.
+bool NameFitsSystem(std::string_view)
+{
+    return true;
 }

@@ -99,6 +99,7 @@ bool FactsOf(int Descriptor, TFileFacts& Facts)
     Facts.ModifiedNanoseconds = Ticks % 10000000 * 100;
     Facts.Device = Information.dwVolumeSerialNumber;
     Facts.Inode = (static_cast<uint64_t>(Information.nFileIndexHigh) << 32) | Information.nFileIndexLow;
+    Facts.ReadOnly = (Information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     return true;
 }
 

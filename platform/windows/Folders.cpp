@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+const char* const PathSeparators = "/\\";
+
 namespace {
 
 TEntryType TypeOf(const WIN32_FIND_DATAW& Found)
@@ -75,4 +77,48 @@ bool IsLink(const std::string& Path)
 int LastErrorNumber()
 {
     return errno;
+}
+
+std::string WorkingFolder()
+{
+    const DWORD Needed = GetCurrentDirectoryW(0, nullptr);
+    std::wstring Folder(Needed, L'\0');
+    const DWORD Length = Needed == 0 ? 0 : GetCurrentDirectoryW(Needed, Folder.data());
+    if (Length == 0 || Length >= Needed)
+        return "/";
+    Folder.resize(Length);
+    std::string Text = Utf8Text(Folder);
+    for (char& Character : Text)
+        if (Character == '\\')
+            Character = '/';
+    return Text;
+}
+
+bool IsAbsolutePath(std::string_view Path)
+{
+    const bool Drive = Path.size() >= 2 && Path[1] == ':'
+                       && ((Path[0] >= 'A' && Path[0] <= 'Z') || (Path[0] >= 'a' && Path[0] <= 'z'));
+    return Drive || Path.starts_with('/') || Path.starts_with('\\');
+}
+
+bool NameFitsSystem(std::string_view Name)
+{
+    if (Name.empty() || Name.ends_with('.') || Name.ends_with(' '))
+        return false;
+    for (const char Character : Name)
+        if (static_cast<unsigned char>(Character) < 0x20
+            || std::string_view("<>:\"|?*").find(Character) != std::string_view::npos)
+            return false;
+    // The device names are reserved in every folder, whatever extension follows them.
+    std::string Stem(Name.substr(0, Name.find('.')));
+    while (!Stem.empty() && Stem.back() == ' ')
+        Stem.pop_back();
+    for (char& Character : Stem)
+        if (Character >= 'a' && Character <= 'z')
+            Character = static_cast<char>(Character - 'a' + 'A');
+    for (const char* Device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+        if (Stem == Device)
+            return false;
+    const bool Numbered = Stem.size() == 4 && (Stem.starts_with("COM") || Stem.starts_with("LPT"));
+    return !(Numbered && Stem[3] >= '0' && Stem[3] <= '9');
 }

@@ -8,6 +8,14 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// mingw-w64's C++ library makes no links, and Wine's CreateSymbolicLinkW reports success
+// without making one: the walk's links and their loops are shown on Linux only.
+#ifdef _WIN32
+#define SKIP_WITHOUT_FOLDER_LINKS() GTEST_SKIP() << "no folder links can be made on this system's test runner"
+#else
+#define SKIP_WITHOUT_FOLDER_LINKS() static_cast<void>(0)
+#endif
+
 namespace {
 
 // Records what a walk reports, as "Folder: <path>" and "File: <path>".
@@ -59,6 +67,7 @@ void ExpectWebFiles(const std::string& Web, int Level, const std::string& Path, 
 // that entered every path would list 65535 files.
 TEST_F(FolderWalkTest, WebOfLinksListsEachFolderOnce)
 {
+    SKIP_WITHOUT_FOLDER_LINKS();
     const std::string Web = Root.MakeFolder("web");
     for (int Level = 0; Level < WebLevels; ++Level) {
         const std::string Folder = Root.MakeFolder("web/d" + std::to_string(Level));
@@ -81,6 +90,7 @@ TEST_F(FolderWalkTest, WebOfLinksListsEachFolderOnce)
 // listed once, under the path met first.
 TEST_F(FolderWalkTest, FolderReachedByThreePathsIsWalkedUnderTheFirst)
 {
+    SKIP_WITHOUT_FOLDER_LINKS();
     Root.Make("real/s1", "a");
     Root.Make("real/s2", "b");
     std::filesystem::create_directory_symlink("real", Root.Path() + "/a");
@@ -115,6 +125,7 @@ TEST_F(FolderWalkTest, EachWalkStartsAfresh)
 
 TEST_F(FolderWalkTest, LinkLoopsEnd)
 {
+    SKIP_WITHOUT_FOLDER_LINKS();
     Root.Make("f", "a");
     Root.Make("d/g", "b");
     std::filesystem::create_directory_symlink("..", Root.Path() + "/d/up");
@@ -186,6 +197,7 @@ private:
 // order, even when a folder listed ahead changes before the walk gets there.
 TEST_F(FolderWalkTest, FilesAnnouncedAheadAreTheFilesMet)
 {
+    SKIP_WITHOUT_FOLDER_LINKS();
     for (const char* File : {"a/1", "a/b/2", "a/b/c/3", "a/.hidden/4", "a/VLOOM-sums.MD5", "e/5", "kept\\out/6", "z",
                              "f/VLOOM-sums.MD5/7"})
         Root.Make(File, "x");
@@ -206,7 +218,7 @@ TEST_F(FolderWalkTest, FilesAnnouncedAheadAreTheFilesMet)
     TLookingAheadWalk Walk(100);
     // The folder of the first file announced has been listed by then.
     Walk.OnFirstAnnounced = [](const std::string& Path) {
-        WriteBytes(std::filesystem::path(Path).parent_path() / "added later", "x");
+        WriteBytes((std::filesystem::path(Path).parent_path() / "added later").string(), "x");
     };
     Walk.Walk(Root.Path());
     EXPECT_EQ(Walk.Met, Plain);

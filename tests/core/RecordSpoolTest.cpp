@@ -20,7 +20,8 @@ std::vector<std::string> LinesOf(TRecordSpool& Spool)
 }
 
 // Lines of every length, across the spool's blocks, come back whole and in order, and
-// the spool shows no name in its folder, while it is used or after.
+// the spool leaves no name in its folder. Linux shows none while it is used either;
+// Windows cannot make a file without a name, and removes its hidden one on closing.
 TEST(RecordSpoolTest, GivesBackEveryLineWholeInOrderAndLeavesNoName)
 {
     TTempFolder Root;
@@ -35,7 +36,9 @@ TEST(RecordSpoolTest, GivesBackEveryLineWholeInOrderAndLeavesNoName)
         }
         EXPECT_EQ(Spool.Error(), 0);
         EXPECT_EQ(Spool.Count(), Written.size());
+#ifndef _WIN32
         EXPECT_EQ(ListingOrder(Root.Path()), std::vector<std::string>{});
+#endif
         EXPECT_EQ(LinesOf(Spool), Written);
         // Read twice, the same lines.
         EXPECT_EQ(LinesOf(Spool), Written);

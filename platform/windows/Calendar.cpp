@@ -1,0 +1,15 @@
+#include "platform/Calendar.h"
+
+std::tm LocalCalendarTime(std::time_t When)
+{
+    std::tm Parts{};
+    localtime_s(&Parts, &When);
+    return Parts;
+}
+
+std::tm UtcCalendarTime(std::time_t When)
+{
+    std::tm Parts{};
+    gmtime_s(&Parts, &When);
+    return Parts;
+}
