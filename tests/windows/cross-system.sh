@@ -1,8 +1,9 @@
 #!/bin/sh
 # A checkfile made by vloom on Linux checks clean in vloom.exe under Wine, and the other
 # way round; both write the same records, byte for byte, for a tree with names outside
-# ASCII. A Ctrl-C (Wine turns SIGINT into one) ends vloom.exe's make with 130 and keeps the
-# old checkfile. Usage: cross-system.sh LINUX_VLOOM WINDOWS_VLOOM_EXE
+# ASCII (in each system's listing order, which the walk follows). A Ctrl-C (Wine turns
+# SIGINT into one) ends vloom.exe's make with 130 and keeps the old checkfile.
+# Usage: cross-system.sh LINUX_VLOOM WINDOWS_VLOOM_EXE
 set -eu
 linux_vloom=$(realpath "$1")
 windows_vloom=$(realpath "$2")
@@ -15,9 +16,10 @@ fail() {
   exit 1
 }
 
-# Records only: the header's comments carry a date that differs between the two runs.
+# Records only, sorted: the header's comments carry a date that differs between the two
+# runs, and each system lists a folder in its own order.
 records() {
-  grep -v '^;' "$1"
+  grep -v '^;' "$1" | LC_ALL=C sort
 }
 
 make_tree() {
@@ -49,4 +51,23 @@ status=0
 wine "$windows_vloom" check --quiet made-on-linux/VLOOM-sums.MD5 >/dev/null 2>&1 || status=$?
 [ "$status" -eq 1 ] || fail "vloom.exe gave $status for a damaged file, not 1"
 
-echo "cross-system: the same records, and each checks the other's clean"
+# Ctrl-C during a long make: exit 130, the old checkfile as it was, nothing left beside it.
+mkdir long
+truncate -s 16G long/sparse.bin
+printf 'old checkfile\r\n' >long/VLOOM-sums.MD5
+wine "$windows_vloom" make --quiet long >/dev/null 2>&1 &
+maker=$!
+# Once vloom.exe runs under Wine (its first start in a prefix takes a few seconds).
+for _ in $(seq 1 100); do
+  pgrep -f 'vloom.exe make' >/dev/null && break
+  sleep 0.2
+done
+sleep 3
+pkill -INT -f 'vloom.exe make' || fail "vloom.exe make ended before Ctrl-C"
+status=0
+wait "$maker" || status=$?
+[ "$status" -eq 130 ] || fail "vloom.exe make gave $status after Ctrl-C, not 130"
+[ "$(cat long/VLOOM-sums.MD5)" = "$(printf 'old checkfile\r\n')" ] || fail "Ctrl-C changed the old checkfile"
+[ "$(ls -A long | wc -l)" -eq 2 ] || fail "Ctrl-C left files behind: $(ls -A long)"
+
+echo "cross-system: the same records, each checks the other's clean, and Ctrl-C keeps the old checkfile"
