@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     Console.CaughtSignal = CaughtSignal;
     if (TFileFacts Facts; FactsOf(StandardOutput, Facts) && Facts.Kind == TFileKind::Regular)
         Console.OutFile = {Facts.Device, Facts.Inode};
-    const int Status = RunVloom({argv + 1, argv + argc}, Console);
+    const int Status = RunVloom(ProgramArguments(argc, argv), Console);
     if (!Out.flush()) {
         Err << "vloom: cannot write the results: " << std::strerror(OutLines.Error()) << '\n';
         return ExitTrouble;

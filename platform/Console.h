@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr int StandardInput = 0;
 inline constexpr int StandardOutput = 1;
@@ -17,6 +18,11 @@ inline constexpr int StandardError = 2;
 inline constexpr int StopHangUp = 1;
 inline constexpr int StopInterrupt = 2;
 inline constexpr int StopTermination = 15;
+
+// The program's arguments after its name, as UTF-8: on Linux as given; on Windows from the
+// wide command line, with '\\' between folders turned into '/', the one separator the
+// layers above work with (Windows takes either, and no name holds '\\').
+std::vector<std::string> ProgramArguments(int Count, char** Arguments);
 
 // Starts catching the stop requests: from then on they set the number CaughtSignal tells
 // instead of ending the process, and end a wait of this layer's ReadStream, on whichever

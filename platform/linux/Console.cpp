@@ -1,5 +1,6 @@
 #include "platform/Console.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -100,4 +101,9 @@ int TConsoleOutput::Write(const char* Data, std::size_t Size)
             return errno;
     }
     return 0;
+}
+
+std::vector<std::string> ProgramArguments(int Count, char** Arguments)
+{
+    return {Arguments + std::min(Count, 1), Arguments + Count};
 }

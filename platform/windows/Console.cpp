@@ -1,6 +1,7 @@
 #include "platform/Console.h"
 
 #include "platform/windows/ErrorNumber.h"
+#include "platform/windows/WidePath.h"
 
 #include <windows.h>
 
@@ -270,4 +271,18 @@ int TConsoleOutput::Write(const char* Data, std::size_t Size)
     const std::wstring Text = WideOf(FHeld.data(), Whole);
     FHeld.erase(0, Whole);
     return WriteCharacters(Handle, Text);
+}
+
+std::vector<std::string> ProgramArguments(int, char**)
+{
+    int Count = 0;
+    wchar_t** Wide = CommandLineToArgvW(GetCommandLineW(), &Count);
+    std::vector<std::string> Arguments;
+    for (int Index = 1; Wide && Index < Count; ++Index) {
+        std::string Argument = Utf8Text(Wide[Index]);
+        std::replace(Argument.begin(), Argument.end(), '\\', '/');
+        Arguments.push_back(std::move(Argument));
+    }
+    LocalFree(Wide);
+    return Arguments;
 }

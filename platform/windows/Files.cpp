@@ -31,7 +31,14 @@ int OpenForReading(const char* FileName, int)
     const HANDLE File = CreateFileW(WidePath(FileName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (File == INVALID_HANDLE_VALUE) {
-        ErrnoFromLastError();
+        // A folder opened as a file is refused as access denied; told as what it is.
+        const DWORD Attributes =
+            GetLastError() == ERROR_ACCESS_DENIED ? GetFileAttributesW(WidePath(FileName).c_str()) : 0;
+        const bool Folder = Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (Folder)
+            errno = EISDIR;
+        else
+            ErrnoFromLastError();
         return -1;
     }
     const int Descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(File), _O_RDONLY | _O_BINARY);

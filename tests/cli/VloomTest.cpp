@@ -75,7 +75,11 @@ class VloomTest : public testing::Test {
 protected:
     void SetUp() override
     {
+#ifdef _WIN32
+        _putenv_s("TZ", "UTC");
+#else
         setenv("TZ", "UTC", 1);
+#endif
         tzset();
     }
 
@@ -92,8 +96,14 @@ protected:
         return {Status, Out.str(), Err.str()};
     }
 
-    std::string In(const std::string& Relative) const { return Root.Path() + "/" + Relative; }
-    std::string Checkfile() const { return In(CheckFileName); }
+    std::string In(const std::string& Relative) const
+    {
+        return Root.Path() + "/" + Relative;
+    }
+    std::string Checkfile() const
+    {
+        return In(CheckFileName);
+    }
 
     // Enough files per folder that more jobs really hash ahead.
     void MakeTree() const
@@ -447,6 +457,9 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamagedCheckfileTest,
 
 TEST_F(VloomTest, NamesReachTheTerminalEscaped)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names hold no control codes";
+#endif
     const std::string Title = "\x1b]0;PWNED\x07\x1b[31m";
     const std::string Reversed = "r\xe2\x80\xaetxt.exe"; // shown plainly: "rexe.txt"
     const std::string RawCsi = "\x9b"

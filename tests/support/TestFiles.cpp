@@ -1,5 +1,6 @@
 #include "TestFiles.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -37,6 +38,10 @@ TTempFolder::TTempFolder()
     if (!mkdtemp(Template.data()))
         throw std::runtime_error("cannot create a temporary folder from " + Template);
     FRoot = Template;
+#ifdef _WIN32
+    // Paths inside the program have '/' between folders, as vloom.exe's arguments get them.
+    std::replace(FRoot.begin(), FRoot.end(), '\\', '/');
+#endif
 }
 
 TTempFolder::~TTempFolder()

@@ -5,6 +5,8 @@
 # SIGINT into one) ends vloom.exe's make with 130 and keeps the old checkfile.
 # Usage: cross-system.sh LINUX_VLOOM WINDOWS_VLOOM_EXE
 set -eu
+# Wine hands a program its command line in the charset of this locale.
+export LC_ALL=C.UTF-8
 linux_vloom=$(realpath "$1")
 windows_vloom=$(realpath "$2")
 work=$(mktemp -d)
@@ -31,18 +33,19 @@ make_tree() {
   head -c 300000 /dev/zero | tr '\000' 'x' >"$1/space here/large.dat"
 }
 
+# vloom.exe is named its folder outside ASCII, and a checkfile with Windows' separator.
 make_tree made-on-linux
-make_tree made-on-windows
+make_tree made-on-windows-ü
 "$linux_vloom" make --quiet made-on-linux >/dev/null || fail "vloom make failed"
-wine "$windows_vloom" make --quiet made-on-windows >/dev/null || fail "vloom.exe make failed"
+wine "$windows_vloom" make --quiet made-on-windows-ü >/dev/null || fail "vloom.exe make failed"
 records made-on-linux/VLOOM-sums.MD5 >linux.records
-records made-on-windows/VLOOM-sums.MD5 >windows.records
+records made-on-windows-ü/VLOOM-sums.MD5 >windows.records
 cmp linux.records windows.records || fail "the records differ: $(diff linux.records windows.records)"
 [ "$(wc -l <linux.records)" -eq 5 ] || fail "expected 5 records, got $(wc -l <linux.records)"
 
-wine "$windows_vloom" check --quiet made-on-linux/VLOOM-sums.MD5 >/dev/null \
+wine "$windows_vloom" check --quiet 'made-on-linux\VLOOM-sums.MD5' >/dev/null \
   || fail "vloom.exe does not check Linux's checkfile clean"
-"$linux_vloom" check --quiet made-on-windows/VLOOM-sums.MD5 >/dev/null \
+"$linux_vloom" check --quiet made-on-windows-ü/VLOOM-sums.MD5 >/dev/null \
   || fail "vloom does not check vloom.exe's checkfile clean"
 
 # A damaged copy is told apart on Windows too.
