@@ -8,7 +8,7 @@
 
 #include "hash/CryptoAPI.h"
 #include "hash/FileAccess.h"
-#include "hash/LaneReads.h"
+#include "platform/LaneReads.h"
 
 namespace {
 

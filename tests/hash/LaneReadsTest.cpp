@@ -10,7 +10,7 @@
 
 #include "HashTestSupport.h"
 #include "TestFiles.h"
-#include "hash/LaneReads.h"
+#include "platform/LaneReads.h"
 
 namespace {
 

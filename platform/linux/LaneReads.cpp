@@ -1,4 +1,4 @@
-#include "hash/LaneReads.h"
+#include "platform/LaneReads.h"
 
 #include "platform/Files.h"
 

@@ -1,7 +1,7 @@
-// Opens, reads and closes of several files at once for the lane scheduler: through
-// io_uring where the system offers it, so that a batch costs one system call and its
-// operations are in flight together (a cold tree then reads at the device's speed),
-// else one after another.
+// Opens, reads and closes of several files at once for the lane scheduler, so that a
+// batch's operations are in flight together (a cold tree then reads at the device's
+// speed): on Linux through io_uring where the kernel offers it, a batch costing one system
+// call; on Windows by a few reader threads; else one after another.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +27,8 @@ inline constexpr unsigned LaneWaitSliceMilliseconds = 20;
 
 class TLaneReader {
 public:
-    // At most MaxBatch reads and as many opens a batch; UseRing false keeps to plain calls.
+    // At most MaxBatch reads and as many opens a batch; UseRing false keeps to plain calls,
+    // one after another (Windows has no ring; its reader threads work either way).
     TLaneReader(unsigned MaxBatch, bool UseRing);
     // Closes what is still to be closed.
     ~TLaneReader();
