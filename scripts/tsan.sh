@@ -11,7 +11,7 @@ build_dir="${BUILD_DIR:-build-tsan}"
 cmake -S . -B "$build_dir" -G Ninja -DVERILOOM_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$build_dir" --target hash_test core_tests cli_tests tst_Operations
 
-# This build reads through plain calls (see hash/CMakeLists.txt); the two lane tests left
+# This build reads through plain calls (see platform/CMakeLists.txt); the two lane tests left
 # out count the rounds of io_uring's batched reads, which plain calls do not have.
 # AbortDuringLongFile needs the long file's hashing to outlast the check's step to it, and
 # the instrumented check is slowed far more than the lanes' hashing: it runs elsewhere.
