@@ -1,8 +1,9 @@
 #!/bin/sh
 # A checkfile made by vloom on Linux checks clean in vloom.exe under Wine, and the other
 # way round; both write the same records, byte for byte, for a tree with names outside
-# ASCII (in each system's listing order, which the walk follows). A Ctrl-C (Wine turns
-# SIGINT into one) ends vloom.exe's make with 130 and keeps the old checkfile.
+# ASCII (in each system's listing order, which the walk follows), and an update made on
+# Windows checks clean on Linux. A Ctrl-C (Wine turns SIGINT into one) ends vloom.exe's
+# make with 130 and keeps the old checkfile.
 # Usage: cross-system.sh LINUX_VLOOM WINDOWS_VLOOM_EXE
 set -eu
 # Wine hands a program its command line in the charset of this locale.
@@ -54,6 +55,11 @@ status=0
 wine "$windows_vloom" check --quiet made-on-linux/VLOOM-sums.MD5 >/dev/null 2>&1 || status=$?
 [ "$status" -eq 1 ] || fail "vloom.exe gave $status for a damaged file, not 1"
 
+# An update by vloom.exe takes the change in, with its history, and Linux's vloom agrees.
+wine "$windows_vloom" update --quiet made-on-linux >/dev/null 2>&1 || fail "vloom.exe update failed"
+"$linux_vloom" check --quiet made-on-linux/VLOOM-sums.MD5 >/dev/null \
+  || fail "vloom does not check vloom.exe's update clean"
+
 # Ctrl-C during a long make: exit 130, the old checkfile as it was, nothing left beside it.
 mkdir long
 truncate -s 16G long/sparse.bin
@@ -73,4 +79,4 @@ wait "$maker" || status=$?
 [ "$(cat long/VLOOM-sums.MD5)" = "$(printf 'old checkfile\r\n')" ] || fail "Ctrl-C changed the old checkfile"
 [ "$(ls -A long | wc -l)" -eq 2 ] || fail "Ctrl-C left files behind: $(ls -A long)"
 
-echo "cross-system: the same records, each checks the other's clean, and Ctrl-C keeps the old checkfile"
+echo "cross-system: the same records, each checks the other's and an update clean, Ctrl-C keeps the old checkfile"
