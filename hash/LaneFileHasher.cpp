@@ -109,8 +109,13 @@ public:
                 Blocks = std::min(Blocks, Lane.Blocks);
                 Data[Index] = Lane.Next;
             }
+            // Only a pull that gave nothing while no lane was busy ends the run. Files that
+            // ended without a block to hash (unopenable, empty) may have been all that the
+            // last pull gave: once they are reported, the caller may have more.
+            if (Mask == 0 && FResults.empty())
+                return;
             if (Mask == 0)
-                return HandOverResults();
+                continue;
             const TLaneKind Kind = std::popcount(Mask) < FewestLanesForVectors ? TLaneKind::Scalar : FKind;
             MD5LanesCompress(Kind, FState, Data, Blocks, Mask);
             for (unsigned Index = 0; Index < FLanes.size(); ++Index) {

@@ -121,6 +121,40 @@ TEST_P(LaneFileHasherTest, NoFileForNowLetsTheBusyLanesGoOn)
         EXPECT_EQ(Results.at(Ticket), Expected(Paths[Ticket])) << Paths[Ticket];
 }
 
+// A caller that hands out one file a pull, fewer than the lanes take, and waits for
+// results before it has more (as the workers of many jobs do): files that end at once
+// (unopenable, empty) keep the run going until the caller has no more, never ending it
+// with files still to come.
+TEST_P(LaneFileHasherTest, FilesThatEndAtOnceNeverEndTheRunEarly)
+{
+    for (const bool Missing : {true, false}) {
+        SCOPED_TRACE(Missing ? "missing files" : "empty files");
+        std::vector<std::string> Paths;
+        for (size_t I = 0; I < 20; ++I)
+            Paths.push_back(Missing ? Folder.Path("missing" + std::to_string(I))
+                                    : Folder.Make("empty" + std::to_string(I), ""));
+        std::map<uint64_t, TResult> Results;
+        size_t Next = 0;
+        HashFilesInLanes(
+            GetParam(),
+            [&](TLaneFile* Files, unsigned) {
+                if (Next == Paths.size())
+                    return 0u;
+                Files[0] = {Next, Paths[Next]};
+                ++Next;
+                return 1u;
+            },
+            [&](std::vector<TLaneResult>& Done) {
+                for (TLaneResult& Result : Done)
+                    Results.emplace(Result.Ticket, TResult{Result.Code, std::move(Result.Digest)});
+            },
+            [] { return true; });
+        ASSERT_EQ(Results.size(), Paths.size());
+        for (size_t Ticket = 0; Ticket < Paths.size(); ++Ticket)
+            EXPECT_EQ(Results.at(Ticket), Expected(Paths[Ticket])) << Paths[Ticket];
+    }
+}
+
 TEST_P(LaneFileHasherTest, StopsAtOnceWhenToldTo)
 {
     std::vector<std::string> Paths;
