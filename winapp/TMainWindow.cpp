@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,9 @@ enum TControlId : int {
     IdMemoAbout,
     IdButtonAbort,
 };
+
+const std::wstring Url1Text = L"Email: veriloom@example.org";
+const std::wstring Url2Text = L"Website: https://veriloom.example.org/";
 
 constexpr char MakePageText[] = "Make checkfile";
 constexpr char CheckPageText[] = "Check files";
@@ -111,6 +115,13 @@ HWND UrlLabel(HWND Parent, const std::wstring& Text, const std::wstring& Url, in
 {
     const std::wstring Markup = L"<a href=\"" + Url + L"\">" + Text + L"</a>";
     return Child(Parent, WC_LINK, Markup.c_str(), 0, Id);
+}
+
+std::wstring TextOf(HWND Control)
+{
+    std::wstring Text(static_cast<std::size_t>(GetWindowTextLengthW(Control)) + 1, L'\0');
+    Text.resize(static_cast<std::size_t>(GetWindowTextW(Control, Text.data(), static_cast<int>(Text.size()))));
+    return Text;
 }
 
 void SetText(HWND Control, const std::string& Text)
@@ -243,8 +254,8 @@ void TMainWindow::CreateControls()
     FLabel3 = Label(About, "\xc2\xa9 2026 Veriloom");
     FLabel4 = Label(About, "Free to use, copy and share; see the terms below.");
     FLabel5 = Label(About, "PROVIDED AS IS, WITHOUT WARRANTY OF ANY KIND.");
-    FUrl1 = UrlLabel(About, L"Email: veriloom@example.org", L"mailto:veriloom@example.org?subject=Veriloom", IdUrl1);
-    FUrl2 = UrlLabel(About, L"Website: https://veriloom.example.org/", L"https://veriloom.example.org/", IdUrl2);
+    FUrl1 = UrlLabel(About, Url1Text, L"mailto:veriloom@example.org?subject=Veriloom", IdUrl1);
+    FUrl2 = UrlLabel(About, Url2Text, L"https://veriloom.example.org/", IdUrl2);
     FMemoAbout = Child(About, WC_EDITW, AboutText, WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY, IdMemoAbout,
                        WS_EX_CLIENTEDGE);
 
@@ -294,19 +305,21 @@ void TMainWindow::Layout()
 
     // Labels grow to their text where the font runs wider than the designed sizes;
     // the status line alone keeps its size and wraps.
-    for (HWND Control : {FLabel1, FLabel2, FLabel3, FLabel4, FLabel5}) {
-        wchar_t Text[512];
-        const int Length = GetWindowTextW(Control, Text, static_cast<int>(std::size(Text)));
+    const std::pair<HWND, std::wstring> Labels[] = {
+        {FLabel1, TextOf(FLabel1)}, {FLabel2, TextOf(FLabel2)}, {FLabel3, TextOf(FLabel3)}, {FLabel4, TextOf(FLabel4)},
+        {FLabel5, TextOf(FLabel5)}, {FUrl1, Url1Text},          {FUrl2, Url2Text}};
+    for (const auto& [Control, Text] : Labels) {
         const HDC Context = GetDC(Control);
         const HGDIOBJ Old = SelectObject(Context, FFont);
         SIZE Needed{};
-        GetTextExtentPoint32W(Context, Text, Length, &Needed);
+        GetTextExtentPoint32W(Context, Text.c_str(), static_cast<int>(Text.size()), &Needed);
         SelectObject(Context, Old);
         ReleaseDC(Control, Context);
         RECT Designed;
         GetWindowRect(Control, &Designed);
-        if (Needed.cx > Designed.right - Designed.left)
-            SetWindowPos(Control, nullptr, 0, 0, Needed.cx, Designed.bottom - Designed.top,
+        const int Width = Needed.cx + Scaled(2);
+        if (Width > Designed.right - Designed.left)
+            SetWindowPos(Control, nullptr, 0, 0, Width, Designed.bottom - Designed.top,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     FShownMake.Longest = FShownCheck.Longest = SIZE_MAX;
