@@ -199,6 +199,8 @@ TMainWindow::~TMainWindow()
     for (HFONT Font : {FFont, FMemoFont})
         if (Font)
             DeleteObject(Font);
+    if (FLogo)
+        DeleteObject(FLogo);
 }
 
 int TMainWindow::Scaled(int Pixels) const
@@ -261,8 +263,7 @@ void TMainWindow::CreateControls()
 
     FLabelStatus = Label(FWindow, FForm->StatusText());
     FButtonAbort = Button(FWindow, L"Abort", IdButtonAbort);
-    FImage1 = Child(FWindow, WC_STATICW, L"", SS_ICON | SS_CENTERIMAGE | SS_REALSIZECONTROL, -1);
-    SendMessageW(FImage1, STM_SETICON, reinterpret_cast<WPARAM>(FIcon), 0);
+    FImage1 = Child(FWindow, WC_STATICW, L"", SS_BITMAP, -1);
     Layout();
 }
 
@@ -302,6 +303,13 @@ void TMainWindow::Layout()
     Place(FLabelStatus, 8, 320, 321, 41);
     Place(FButtonAbort, 344, 320, 59, 42);
     Place(FImage1, 408, 320, 105, 44);
+    // The logo at the monitor's scale; the control takes its size.
+    const HBITMAP Logo = static_cast<HBITMAP>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(2), IMAGE_BITMAP, Scaled(105), Scaled(44), 0));
+    SendMessageW(FImage1, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(Logo));
+    if (FLogo)
+        DeleteObject(FLogo);
+    FLogo = Logo;
 
     // Labels grow to their text where the font runs wider than the designed sizes;
     // the status line alone keeps its size and wraps.

@@ -60,6 +60,7 @@ private:
     HFONT FMemoFont = nullptr;
     HICON FIcon = nullptr;
     HICON FSmallIcon = nullptr;
+    HBITMAP FLogo = nullptr;
 
     HWND FPageControl = nullptr;
     HWND FPages[3] = {};
