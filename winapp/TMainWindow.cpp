@@ -430,6 +430,16 @@ void TMainWindow::Command(int Id)
 LRESULT TMainWindow::Notify(const NMHDR& Header)
 {
     if (Header.hwndFrom == FMemoMake || Header.hwndFrom == FMemoCheck) {
+        if (Header.code == LVN_KEYDOWN && (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+            const WORD Key = reinterpret_cast<const NMLVKEYDOWN&>(Header).wVKey;
+            if (Key == 'A') {
+                // A macro with braces of its own.
+                ListView_SetItemState(Header.hwndFrom, -1, LVIS_SELECTED, LVIS_SELECTED);
+            } else if (Key == 'C') {
+                CopySelectedLines(Header.hwndFrom);
+            }
+            return 0;
+        }
         if (Header.code != LVN_GETDISPINFOW)
             return 0;
         auto& Item = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(Header)).item;
@@ -452,9 +462,38 @@ LRESULT TMainWindow::Notify(const NMHDR& Header)
     if ((Header.hwndFrom == FUrl1 || Header.hwndFrom == FUrl2)
         && (Header.code == NM_CLICK || Header.code == NM_RETURN)) {
         const auto& Link = reinterpret_cast<const NMLINK&>(Header);
-        ShellExecuteW(FWindow, L"open", Link.item.szUrl, nullptr, nullptr, SW_SHOWNORMAL);
+        const auto Opened = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(FWindow, L"open", Link.item.szUrl, nullptr, nullptr, SW_SHOWNORMAL));
+        // Opened, the link shows as visited.
+        if (Opened > 32) {
+            LITEM Item{};
+            Item.mask = LIF_ITEMINDEX | LIF_STATE;
+            Item.iLink = Link.item.iLink;
+            Item.state = Item.stateMask = LIS_VISITED;
+            SendMessageW(Header.hwndFrom, LM_SETITEM, 0, reinterpret_cast<LPARAM>(&Item));
+        }
     }
     return 0;
+}
+
+void TMainWindow::CopySelectedLines(HWND View)
+{
+    const TLineStore& Lines = View == FMemoMake ? FForm->MemoMake() : FForm->MemoCheck();
+    std::string Text;
+    for (int Index = ListView_GetNextItem(View, -1, LVNI_SELECTED); Index >= 0;
+         Index = ListView_GetNextItem(View, Index, LVNI_SELECTED))
+        Text.append(Lines.Line(static_cast<std::size_t>(Index))).append("\r\n");
+    if (Text.empty() || !OpenClipboard(FWindow))
+        return;
+    const std::wstring Wide = WideText(Text);
+    EmptyClipboard();
+    if (const HGLOBAL Memory = GlobalAlloc(GMEM_MOVEABLE, (Wide.size() + 1) * sizeof(wchar_t))) {
+        std::memcpy(GlobalLock(Memory), Wide.c_str(), (Wide.size() + 1) * sizeof(wchar_t));
+        GlobalUnlock(Memory);
+        if (!SetClipboardData(CF_UNICODETEXT, Memory))
+            GlobalFree(Memory);
+    }
+    CloseClipboard();
 }
 
 void TMainWindow::TakeEvents()

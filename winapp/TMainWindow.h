@@ -46,6 +46,8 @@ private:
     };
     void SyncMemo(HWND View, const TLineStore& Lines, TMemoShown& Shown);
     void WriteReport();
+    // Ctrl+C in a report: the selected lines to the clipboard.
+    void CopySelectedLines(HWND View);
 
     HWND FWindow = nullptr;
     std::unique_ptr<TWin32Dialogs> FDialogs;
