@@ -1,11 +1,12 @@
 #!/bin/sh
-# Cross-builds vloom.exe, its libraries and their tests for 64-bit Windows with mingw-w64
-# into build-windows/, and packs build-windows/veriloom-VERSION-windows-x86_64.zip.
+# Cross-builds vloom.exe, the window veriloom.exe, their libraries and tests for 64-bit
+# Windows with mingw-w64 into build-windows/, and packs
+# build-windows/veriloom-VERSION-windows-x86_64.zip.
 # "test" also runs the tests under Wine, each test program once, and compares vloom.exe
 # with Linux's vloom on the same trees.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest tcl
+sh scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest tcl xvfb
 build_dir="${BUILD_DIR:-build-windows}"
 sqlite_dir="$(pwd)/$build_dir/sqlite"
 [ -f "$sqlite_dir/sqlite3.c" ] || sh scripts/fetch-sqlite.sh "$sqlite_dir"
@@ -14,12 +15,14 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_6
 cmake --build "$build_dir" -j 2
 [ "${1:-}" = test ] || exit 0
 
-# One file that runs on any Windows: every DLL it imports is one Windows ships.
-x86_64-w64-mingw32-objdump -p "$build_dir/cli/vloom.exe" | sed -n 's/^\s*DLL Name: //p' | while read -r dll; do
-  case $(echo "$dll" | tr 'A-Z' 'a-z') in
-  kernel32.dll | msvcrt.dll | advapi32.dll | user32.dll | shell32.dll | ws2_32.dll | bcrypt.dll | ntdll.dll | api-ms-win-*) ;;
-  *) echo "vloom.exe needs $dll, which Windows does not ship" >&2 && exit 1 ;;
-  esac
+# Each program one file that runs on any Windows: every DLL it imports is one Windows ships.
+for exe in cli/vloom.exe winapp/veriloom.exe; do
+  x86_64-w64-mingw32-objdump -p "$build_dir/$exe" | sed -n 's/^\s*DLL Name: //p' | while read -r dll; do
+    case $(echo "$dll" | tr 'A-Z' 'a-z') in
+    kernel32.dll | msvcrt.dll | advapi32.dll | user32.dll | shell32.dll | gdi32.dll | comctl32.dll | ole32.dll | version.dll) ;;
+    *) echo "$exe needs $dll, which Windows does not ship" >&2 && exit 1 ;;
+    esac
+  done
 done
 
 # Wine keeps its own prefix beside the build; its first start makes it.
