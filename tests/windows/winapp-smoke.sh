@@ -3,9 +3,11 @@
 # that starts by itself must show the expected report, and once it is over the window
 # closes and the process ends. VERILOOM_REPORT_FILE makes the program write the report
 # to a file and close after the first operation (winapp/Veriloom.cpp).
-# Usage: winapp-smoke.sh VERILOOM_EXE (WINEPREFIX as scripts/windows.sh sets it).
+# Usage: winapp-smoke.sh VERILOOM_EXE (WINEPREFIX: a prefix no console program uses).
 set -eu
 exe=$(realpath "$1")
+# The prefix's first start makes it, which is not the program's time to count.
+[ -d "${WINEPREFIX:-$HOME/.wine}" ] || wineboot --init >/dev/null 2>&1 || true
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/disc" "$work/disc/sub"
