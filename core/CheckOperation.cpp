@@ -153,7 +153,7 @@ std::string CheckBaseFolder(const std::string& CheckfilePath, const std::string&
     if (Base.empty())
         return CheckfileFolder(CheckfilePath);
     const std::string Folder = NormalisedFolder(Base);
-    return Folder == "/" ? Folder : Folder + "/";
+    return Folder.ends_with('/') ? Folder : Folder + "/";
 }
 
 TSelection::TSelection(const std::vector<std::string>& Selected, const std::string& BaseFolder,

@@ -9,9 +9,11 @@ std::string NormalisedFolder(std::string_view Chosen)
 {
     if (Chosen.empty())
         return "";
-    const bool Absolute = Chosen.front() == '/';
-    std::string Folder = Absolute ? "/" : "";
-    std::size_t Start = 0;
+    // The root stays as it is: "/", and on Windows a drive's "C:/" (without its '/', "C:"
+    // would name the drive's working folder).
+    const bool DriveRoot = IsAbsolutePath(Chosen) && Chosen.size() >= 3 && Chosen[1] == ':' && Chosen[2] == '/';
+    std::string Folder(DriveRoot ? Chosen.substr(0, 3) : Chosen.starts_with('/') ? "/" : "");
+    std::size_t Start = Folder.size();
     while (Start < Chosen.size()) {
         std::size_t End = Chosen.find('/', Start);
         if (End == std::string_view::npos)

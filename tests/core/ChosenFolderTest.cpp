@@ -35,6 +35,28 @@ TEST(ChosenFolderTest, FoldsSlashesAndDotsAndDropsTrailingSlashesButFromTheRoot)
         EXPECT_EQ(NormalisedFolder(Case.Chosen), Case.Folder) << '"' << Case.Chosen << '"';
 }
 
+// A drive's root keeps its '/' on Windows, where "C:" alone names the drive's working
+// folder; on Linux "C:" is a folder like any other.
+TEST(ChosenFolderTest, ADriveRootStaysTheRootOnWindows)
+{
+#ifdef _WIN32
+    const bool OnWindows = true;
+#else
+    const bool OnWindows = false;
+#endif
+    struct TCase {
+        const char* Chosen;
+        const char* OnWindows;
+        const char* OnLinux;
+    };
+    const TCase Cases[] = {
+        {"C:/", "C:/", "C:"},       {"d://", "d:/", "d:"},  {"C:/data//", "C:/data", "C:/data"},
+        {"C:/./a", "C:/a", "C:/a"}, {"C:a/", "C:a", "C:a"},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(NormalisedFolder(Case.Chosen), OnWindows ? Case.OnWindows : Case.OnLinux) << Case.Chosen;
+}
+
 TEST(ChosenFolderTest, JoinsAndSplitsPathsBelowAFolderWithOneSlash)
 {
     struct TCase {
