@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -279,7 +280,8 @@ TEST_F(Unit1Test, AbortStopsEitherOperationAndPutsTheControlsBack)
 {
     TTempFolder Files;
     MakeListedFiles(Files);
-    std::filesystem::remove(Files.Path(CheckFileName));
+    const std::string Old = "; the checkfile before\r\n";
+    WriteBytes(Files.Path(CheckFileName), Old);
     Dialogs.FolderAnswers.push_back(Shown(Files.Path()));
     Dialogs.CheckfileAnswers.push_back(Shown(Own.Path()) + "\\none.MD5");
     TForm1 Form = Started();
@@ -290,7 +292,10 @@ TEST_F(Unit1Test, AbortStopsEitherOperationAndPutsTheControlsBack)
     Runner.RunOn(Form);
     ASSERT_GE(Form.MemoMake().Count(), 1U);
     EXPECT_EQ(Form.MemoMake().Line(Form.MemoMake().Count() - 1), "OPERATION ABORTED BY USER.");
-    EXPECT_FALSE(std::filesystem::exists(Files.Path(CheckFileName)));
+    EXPECT_EQ(ReadBytes(Files.Path(CheckFileName)), Old) << "an aborted make keeps the old checkfile";
+    std::vector<std::string> Left = ListingOrder(Files.Path());
+    std::sort(Left.begin(), Left.end());
+    EXPECT_EQ(Left, (std::vector<std::string>{CheckFileName, "a.txt", "sub"})) << "and leaves nothing beside it";
     EXPECT_EQ(Form.Enabled(), Idle);
     EXPECT_EQ(Form.StatusText(), "");
 
