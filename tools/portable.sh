@@ -5,7 +5,7 @@
 # to $ORIGIN tie the pieces together; the program itself takes its plugins from
 # .veriloom/plugins (app/BundledPlugins.cpp). Then packs the folder into TARBALL.
 #
-# Usage: tools/portable.sh PROGRAM FOLDER TARBALL PLUGIN...
+# Usage: [WINDOWS_PROGRAMS=BUILD_WINDOWS] tools/portable.sh PROGRAM FOLDER TARBALL PLUGIN...
 #   FOLDER is made afresh; each PLUGIN lands in .veriloom/plugins/ under the name of
 #   the folder it lies in (platforms, platforminputcontexts, ...).
 set -eu
@@ -45,6 +45,11 @@ done
 for plugin in "$folder"/.veriloom/plugins/*/*.so; do
   patchelf --set-rpath '$ORIGIN/../../lib' "$plugin"
 done
+
+# With a Windows build given (WINDOWS_PROGRAMS), its programs go beside ours.
+if [ -n "${WINDOWS_PROGRAMS:-}" ]; then
+  cp "$WINDOWS_PROGRAMS/cli/vloom.exe" "$WINDOWS_PROGRAMS/winapp/veriloom.exe" "$folder/"
+fi
 
 # The newest glibc and C++ run-time versions that any bundled file asks for.
 versions=$(objdump -T "$folder/veriloom" "$folder"/.veriloom/lib/* "$folder"/.veriloom/plugins/*/*.so)
