@@ -6,8 +6,13 @@
 # Usage: winapp-smoke.sh VERILOOM_EXE (WINEPREFIX: a prefix no console program uses).
 set -eu
 exe=$(realpath "$1")
-# The prefix's first start makes it, which is not the program's time to count.
-[ -d "${WINEPREFIX:-$HOME/.wine}" ] || wineboot --init >/dev/null 2>&1 || true
+# The prefix's first start makes it, which is not the program's time to count. Wine's
+# desktop belongs to the display of the server's first program: the server of the start
+# without a display must be gone before the window's start on the virtual one.
+if [ ! -d "${WINEPREFIX:-$HOME/.wine}" ]; then
+  wineboot --init >/dev/null 2>&1 || true
+  wineserver -w
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/disc" "$work/disc/sub"
