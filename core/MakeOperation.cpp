@@ -56,8 +56,8 @@ private:
     TFileHasher& FHasher;
 };
 
-// Where the record lines wait for the walk to end: beside the file the list replaces, on
-// the file system that must hold the list anyway, else in the temporary folder.
+} // namespace
+
 std::vector<std::string> SpoolFolders(const TListTarget& Target)
 {
     std::vector<std::string> Folders;
@@ -70,8 +70,6 @@ std::vector<std::string> SpoolFolders(const TListTarget& Target)
     Folders.push_back(Temporary && *Temporary ? Temporary : "/tmp");
     return Folders;
 }
-
-} // namespace
 
 TWalkRules MakeWalkRules(const std::string& Folder, const TListTarget& List)
 {

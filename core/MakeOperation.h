@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TFileHasher;
 class TRecordSpool;
@@ -16,6 +17,11 @@ class TRecordSpool;
 // What the walk for List (of normalised Folder) leaves out: names its format cannot
 // hold, and the list itself when it is a file that exists already or a stream into one.
 TWalkRules MakeWalkRules(const std::string& Folder, const TListTarget& List);
+
+// Where the record lines of List wait for the walk to end (TRecordSpool): beside the
+// file the list replaces, on the file system that must hold the list anyway, else in the
+// temporary folder.
+std::vector<std::string> SpoolFolders(const TListTarget& List);
 
 // A result the hasher handed back for another file (ResultFile; empty: none) than the
 // one the walk was at (WalkedFile).

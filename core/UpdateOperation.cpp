@@ -4,6 +4,7 @@
 #include "core/FileHasher.h"
 #include "core/History.h"
 #include "core/ListingWalk.h"
+#include "core/RecordSpool.h"
 #include "hash/CryptoAPI.h"
 #include "platform/Storage.h"
 
@@ -17,7 +18,10 @@
 
 namespace {
 
-// The records of the folder's checkfile as it stands, keyed as the history keys them.
+// The records of the folder's checkfile as it stands, keyed as the history keys them. An
+// unchanged tree is walked in the order its checkfile was written, so each file is first
+// looked for at the record after the last one met; the index by key is built only when
+// that fails.
 class TOldRecords {
 public:
     explicit TOldRecords(const std::string& CheckfilePath)
@@ -31,21 +35,22 @@ public:
             if (Record.Format != TListFormat::Checkfile)
                 continue;
             std::replace(Record.RelativePath.begin(), Record.RelativePath.end(), '\\', '/');
-            FRecords.push_back({std::move(Record.RelativePath), std::move(Record.ExpectedSum), false, false});
+            FRecords.push_back({std::move(Record.RelativePath), std::move(Record.ExpectedSum), false, false, false});
         }
-        // The index points into the records, now that they no longer move; a later record
-        // of a path already listed counts for nothing, as if met.
-        FIndex.reserve(FRecords.size());
-        for (std::size_t Index = 0; Index < FRecords.size(); ++Index)
-            if (!FIndex.emplace(FRecords[Index].Key, Index).second)
-                FRecords[Index].Met = true;
     }
 
-    // The record of Key, or none; it is looked up once per file and then named by number.
-    std::optional<std::size_t> Find(const std::string& Key) const
+    // The record of Key, or none: the first of its key, as a later record of a path
+    // already listed counts for nothing. Keys are asked for once each, in walk order.
+    std::optional<std::size_t> Find(const std::string& Key)
     {
-        const auto Found = FIndex.find(Key);
-        return Found == FIndex.end() ? std::nullopt : std::optional<std::size_t>(Found->second);
+        // Records before the first miss were met one after another, so none of them can
+        // repeat an earlier key; after it, the index tells which records repeat one.
+        if (FNext < FRecords.size() && FRecords[FNext].Key == Key && (!FIndexed || !FRecords[FNext].Repeated))
+            return FNext++;
+        const std::optional<std::size_t> Found = Lookup(Key);
+        if (Found)
+            FNext = *Found + 1;
+        return Found;
     }
 
     const std::string& Digest(std::size_t Record) const { return FRecords[Record].Digest; }
@@ -53,18 +58,21 @@ public:
     void Meet(std::size_t Record) { FRecords[Record].Met = true; }
     // Its file was listed with a digest, so its history entry stays.
     void MarkWalked(std::size_t Record) { FRecords[Record].Walked = true; }
-    bool Walked(const std::string& Key) const
+    bool Walked(const std::string& Key)
     {
-        const std::optional<std::size_t> Record = Find(Key);
+        const std::optional<std::size_t> Record = Lookup(Key);
         return Record && FRecords[*Record].Walked;
     }
 
     // The keys of the records no file met, in the checkfile's order.
-    std::vector<std::string> Unmet() const
+    std::vector<std::string> Unmet()
     {
         std::vector<std::string> Keys;
+        if (std::all_of(FRecords.begin(), FRecords.end(), [](const TRecord& Record) { return Record.Met; }))
+            return Keys;
+        Index();
         for (const TRecord& Record : FRecords)
-            if (!Record.Met)
+            if (!Record.Met && !Record.Repeated)
                 Keys.push_back(Record.Key);
         return Keys;
     }
@@ -75,19 +83,41 @@ private:
         std::string Digest;
         bool Met;
         bool Walked;
+        bool Repeated; // a record of the same key came before it (known once indexed)
     };
+
+    std::optional<std::size_t> Lookup(const std::string& Key)
+    {
+        Index();
+        const auto Found = FIndex.find(Key);
+        return Found == FIndex.end() ? std::nullopt : std::optional<std::size_t>(Found->second);
+    }
+
+    void Index()
+    {
+        if (FIndexed)
+            return;
+        FIndexed = true;
+        FIndex.reserve(FRecords.size());
+        for (std::size_t Index = 0; Index < FRecords.size(); ++Index)
+            FRecords[Index].Repeated = !FIndex.emplace(FRecords[Index].Key, Index).second;
+    }
+
     std::vector<TRecord> FRecords;
+    std::size_t FNext = 0;
+    bool FIndexed = false;
+    // Points into the records, which no longer move once read.
     std::unordered_map<std::string_view, std::size_t> FIndex;
 };
 
 class TUpdateScan final : public TListingWalk {
 public:
     TUpdateScan(const std::string& Folder, const TUpdateSettings& Settings, TOperationView& View, TFileHasher& Hasher,
-                THistory& History, TOldRecords& Old, TUpdateCounts& Counts, TMD5NodeArray& Nodes,
+                THistory& History, TOldRecords& Old, TUpdateCounts& Counts, TRecordSpool& Records,
                 const TWalkRules& Rules)
         : TListingWalk(Rules, View), FFolder(Folder), FSettings(Settings), FHasher(Hasher), FHistory(History),
-          FOld(Old), FCounts(Counts), FNodes(Nodes), FResolution(TimeResolutionNs(Folder)), FRun(History.BeginRun()),
-          FNow(Settings.Make.Clock())
+          FOld(Old), FCounts(Counts), FRecords(Records), FResolution(TimeResolutionNs(Folder)),
+          FRun(History.BeginRun()), FNow(Settings.Make.Clock())
     {
     }
 
@@ -97,7 +127,7 @@ public:
     bool Walked(const std::string& Key) const { return FOld.Walked(Key) || FWalkedNew.contains(Key); }
 
 private:
-    uint64_t RecordCount() const override { return FNodes.size(); }
+    uint64_t RecordCount() const override { return FRecords.Count(); }
 
     // The history's digest of the file when it stands for the file as it is now; Held
     // tells whether the history has an entry of Key at all.
@@ -203,7 +233,7 @@ private:
             FOld.MarkWalked(*Decision.Old);
         else
             FWalkedNew.insert(Key);
-        FNodes.push_back({Path, std::move(*Digest)});
+        FRecords.Add(ListLine(TListFormat::Checkfile, FFolder, {Path, std::move(*Digest)}));
     }
 
     const std::string& FFolder;
@@ -212,7 +242,7 @@ private:
     THistory& FHistory;
     TOldRecords& FOld;
     TUpdateCounts& FCounts;
-    TMD5NodeArray& FNodes;
+    TRecordSpool& FRecords;
     const int64_t FResolution;
     const int64_t FRun;
     const int64_t FNow;
@@ -262,8 +292,8 @@ TUpdateOutcome UpdateCheckfile(const std::string& ChosenFolder, const TUpdateSet
         View.Report(TBytesHashed{Hasher.BytesHashed()});
         return !View.AbortRequested();
     });
-    TMD5NodeArray Nodes;
-    TUpdateScan Scan(Made.Folder, Settings, View, Hasher, History, Old, Outcome.Counts, Nodes,
+    TRecordSpool Records(SpoolFolders(Target));
+    TUpdateScan Scan(Made.Folder, Settings, View, Hasher, History, Old, Outcome.Counts, Records,
                      MakeWalkRules(Made.Folder, Target));
     Scan.Walk(Made.Folder);
     const bool HadHistory = History.Usable();
@@ -283,12 +313,13 @@ TUpdateOutcome UpdateCheckfile(const std::string& ChosenFolder, const TUpdateSet
         ++Outcome.Counts.Gone;
         Settings.OnChange(TFileChange::Gone, PathInFolder(Made.Folder, Key));
     }
-    if (Nodes.empty()) {
+    if (Records.Count() == 0) {
         Made.Result = TMakeResult::NoFiles;
         return Outcome;
     }
     View.Report(TProgress{TStage::Writing, 0, ""});
-    if (!WriteList(Target, Made.Folder, Settings.Make.VersionText, Settings.Make.Clock(), Nodes, Made.WriteError)) {
+    const TRecordLines Lines = [&Records](const TListWriter& Write) { return Records.ForEachLine(Write); };
+    if (!WriteList(Target, Settings.Make.VersionText, Settings.Make.Clock(), Lines, Made.WriteError)) {
         Made.Result = TMakeResult::WriteFailed;
         return Outcome;
     }

@@ -153,6 +153,38 @@ TEST_F(VloomHistoryTest, UpdateReportsNewChangedAndGoneFilesAndMatchesMakeAfterw
     EXPECT_EQ(ReadBytes(Checkfile()), Updated);
 }
 
+// Records in another order than the walk's, and records repeated: each file still finds
+// its record, a repeated record of a file met is not gone, and a gone path is told once.
+TEST_F(VloomHistoryTest, UpdateFindsRecordsInAnyOrderAndCountsRepeatedOnesOnce)
+{
+    MakeTree();
+    ASSERT_EQ(Run({"update", Root.Path()}).Status, 0);
+    std::istringstream Made(ReadBytes(Checkfile()));
+    std::vector<std::string> Header;
+    std::vector<std::string> Records;
+    for (std::string Line; std::getline(Made, Line);)
+        (Line.starts_with(";") ? Header : Records).push_back(Line + "\n");
+    ASSERT_EQ(Records.size(), 25u);
+    std::reverse(Records.begin(), Records.end());
+    const std::string Ghost = "0cc175b9c0f1b6a831c399e269772661|ghost\r\n";
+    // Reversed, the record after a file's is that of the file walked before it: here the
+    // one after comes to repeat the record of the file walked next.
+    Records.insert(Records.begin() + 6, Records[4]);
+    Records.insert(Records.begin() + 9, Ghost);
+    Records.push_back(Ghost);
+    std::string Shuffled;
+    for (const std::vector<std::string>* Lines : {&Header, &Records})
+        for (const std::string& Line : *Lines)
+            Shuffled += Line;
+    WriteBytes(Checkfile(), Shuffled);
+
+    const TRun Update = Run({"update", Root.Path()});
+    ASSERT_EQ(Update.Status, 0) << Update.Err;
+    EXPECT_NE(Update.Out.find("0 new, 0 changed, 1 gone, 25 unchanged; 0 files read, 25 not read\n"), std::string::npos)
+        << Update.Out;
+    EXPECT_NE(Update.Out.find("gone: " + Root.Path("ghost") + "\n"), std::string::npos) << Update.Out;
+}
+
 // The history keeps entries of the files listed and of no others, whether or not the
 // update had any to drop.
 TEST_F(VloomHistoryTest, UpdateKeepsHistoryEntriesOfListedFilesOnly)
