@@ -72,15 +72,18 @@ void TFolderWalk::Walk(const std::string& Folder)
     FAheadListings = {};
 }
 
-TFolderWalk::TListingPtr TFolderWalk::ReadListing(const std::string& Folder)
+TFolderWalk::TListingPtr TFolderWalk::ReadListing(const std::string& Folder) const
 {
     auto Listing = std::make_shared<TListing>();
-    TFolderListing Read = ListFolder(Folder);
+    TFolderListing Read = ListFolder(Folder, FRules.FileStatus);
     Listing->Error = Read.Error;
     Listing->Id = {Read.Device, Read.Inode};
     Listing->Entries.reserve(Read.Entries.size());
-    for (TFolderEntry& Entry : Read.Entries)
+    for (TFolderEntry& Entry : Read.Entries) {
         Listing->Entries.push_back({std::move(Entry.Name), Entry.Type});
+        if (Entry.Facts)
+            Listing->Entries.back().Status = StatusOf(*Entry.Facts);
+    }
     return Listing;
 }
 

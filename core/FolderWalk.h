@@ -42,6 +42,9 @@ struct TWalkRules {
     std::optional<TListFormat> ListFormat{};
     // Files never listed, by device and inode: the list the walk's own run writes.
     std::vector<TFileId> Unlisted{};
+    // Every file's status is looked up as its folder is listed, for a walker that compares
+    // them (CurrentStatus).
+    bool FileStatus = false;
 };
 
 // What the walk makes of an entry of a folder: the one decision both the walk and its
@@ -85,7 +88,8 @@ protected:
     virtual bool WantsUpcoming() { return false; }
     virtual void OnUpcomingFile(const std::string&, std::string_view) {}
     // During OnFile and OnUpcomingFile: the file's status when the walk already looked it
-    // up to decide on it, or null; spares a walker that needs it a second look-up.
+    // up (to decide on it, or by the rule FileStatus), or null; spares a walker that needs
+    // it a second look-up.
     const TWalkedStatus* CurrentStatus() const { return FCurrent && FCurrent->Status ? &*FCurrent->Status : nullptr; }
 
 private:
@@ -116,7 +120,7 @@ private:
         std::size_t Next = 0;
     };
 
-    static TListingPtr ReadListing(const std::string& Folder);
+    TListingPtr ReadListing(const std::string& Folder) const;
     TListingPtr TakeListing(const std::string& Folder);
     void WalkFolder(const std::string& Folder);
     TEntryKind KindOf(const std::string& Folder, const TListing& Listing, TEntry& Entry) const;

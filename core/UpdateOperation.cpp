@@ -293,8 +293,9 @@ TUpdateOutcome UpdateCheckfile(const std::string& ChosenFolder, const TUpdateSet
         return !View.AbortRequested();
     });
     TRecordSpool Records(SpoolFolders(Target));
-    TUpdateScan Scan(Made.Folder, Settings, View, Hasher, History, Old, Outcome.Counts, Records,
-                     MakeWalkRules(Made.Folder, Target));
+    TWalkRules Rules = MakeWalkRules(Made.Folder, Target);
+    Rules.FileStatus = true;
+    TUpdateScan Scan(Made.Folder, Settings, View, Hasher, History, Old, Outcome.Counts, Records, Rules);
     Scan.Walk(Made.Folder);
     const bool HadHistory = History.Usable();
     // What was hashed so far stays for the next run, whatever ends this one.

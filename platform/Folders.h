@@ -2,7 +2,10 @@
 // as the listing tells it, and the folder's identity. One implementation per system.
 #pragma once
 
+#include "platform/Files.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,8 @@ enum class TEntryType : unsigned char { Unknown, Regular, Folder, Link, Hidden, 
 struct TFolderEntry {
     std::string Name;
     TEntryType Type;
+    // A regular file's facts (links followed), when asked for and the file was there.
+    std::optional<TFileFacts> Facts{};
 };
 
 struct TFolderListing {
@@ -25,7 +30,9 @@ struct TFolderListing {
 
 // Reads the whole listing, so that no folder handle stays open while subfolders are
 // walked, however deep the tree. A listing cut short is an error, never a shorter one.
-TFolderListing ListFolder(const std::string& Folder);
+// With FileFacts, each regular file's facts are looked up while the folder is open,
+// which spares a walk that compares them a look-up of every file's whole path.
+TFolderListing ListFolder(const std::string& Folder, bool FileFacts = false);
 // Whether Path itself (not what it leads to) is a symbolic link or a junction.
 bool IsLink(const std::string& Path);
 // The errno value of the last failed call of this layer on this thread.

@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/linux/StatFacts.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -28,6 +30,8 @@ TFileKind KindOf(mode_t Mode)
     return TFileKind::Other;
 }
 
+} // namespace
+
 TFileFacts FactsFrom(const struct stat& Status)
 {
     return {KindOf(Status.st_mode),
@@ -38,8 +42,6 @@ TFileFacts FactsFrom(const struct stat& Status)
             static_cast<uint64_t>(Status.st_ino),
             (Status.st_mode & 0222) == 0};
 }
-
-} // namespace
 
 int OpenForReading(const char* FileName, int Flags)
 {

@@ -1,5 +1,7 @@
 #include "platform/Folders.h"
 
+#include "platform/linux/StatFacts.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <memory>
@@ -28,7 +30,7 @@ TEntryType TypeOf(unsigned char Type)
 
 } // namespace
 
-TFolderListing ListFolder(const std::string& Folder)
+TFolderListing ListFolder(const std::string& Folder, bool FileFacts)
 {
     TFolderListing Listing;
     struct stat Status {};
@@ -46,6 +48,9 @@ TFolderListing ListFolder(const std::string& Folder)
         if (Entry == nullptr)
             break;
         Listing.Entries.push_back({Entry->d_name, TypeOf(Entry->d_type)});
+        if (FileFacts && (Entry->d_type == DT_REG || Entry->d_type == DT_UNKNOWN)
+            && fstatat(dirfd(Dir.get()), Entry->d_name, &Status, 0) == 0 && S_ISREG(Status.st_mode))
+            Listing.Entries.back().Facts = FactsFrom(Status);
     }
     if (errno != 0) {
         Listing.Error = errno;

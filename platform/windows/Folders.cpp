@@ -32,7 +32,7 @@ TEntryType TypeOf(const WIN32_FIND_DATAW& Found)
 
 } // namespace
 
-TFolderListing ListFolder(const std::string& Folder)
+TFolderListing ListFolder(const std::string& Folder, bool FileFacts)
 {
     TFolderListing Listing;
     TFileFacts Facts;
@@ -65,6 +65,12 @@ TFolderListing ListFolder(const std::string& Folder)
         Listing.Entries.clear();
     }
     FindClose(Search);
+    // A file's identity needs a handle of its own here: one look-up by path per file.
+    TFileFacts Facts;
+    for (TFolderEntry& Entry : Listing.Entries)
+        if (FileFacts && Entry.Type == TEntryType::Regular && FactsOfPath(Folder + "/" + Entry.Name, Facts)
+            && Facts.Kind == TFileKind::Regular)
+            Entry.Facts = Facts;
     return Listing;
 }
 

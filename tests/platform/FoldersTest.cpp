@@ -80,6 +80,32 @@ TEST(PlatformFolders, ListsEveryEntryWithItsTypeAndTheFolderIdentity)
     EXPECT_EQ(Listing.Inode, Facts.Inode);
 }
 
+TEST(PlatformFolders, FileFactsComeWithTheListingWhenAskedFor)
+{
+    const TTempFolder Folder;
+    Folder.Make("file", "abc");
+    Folder.Make("sub/inner", "b");
+    TFileFacts Expected;
+    ASSERT_TRUE(FactsOfPath(Folder.Path("file"), Expected));
+    const auto FactsIn = [](const TFolderListing& Listing, const std::string& Name) {
+        const auto Entry = std::find_if(Listing.Entries.begin(), Listing.Entries.end(),
+                                        [&Name](const TFolderEntry& Listed) { return Listed.Name == Name; });
+        return Entry == Listing.Entries.end() ? std::nullopt : Entry->Facts;
+    };
+    const TFolderListing Listing = ListFolder(Folder.Path(), true);
+    ASSERT_EQ(Listing.Error, 0);
+    const std::optional<TFileFacts> Facts = FactsIn(Listing, "file");
+    ASSERT_TRUE(Facts.has_value());
+    EXPECT_EQ(Facts->Kind, TFileKind::Regular);
+    EXPECT_EQ(Facts->Size, 3u);
+    EXPECT_EQ(Facts->ModifiedSeconds, Expected.ModifiedSeconds);
+    EXPECT_EQ(Facts->ModifiedNanoseconds, Expected.ModifiedNanoseconds);
+    EXPECT_EQ(Facts->Device, Expected.Device);
+    EXPECT_EQ(Facts->Inode, Expected.Inode);
+    EXPECT_FALSE(FactsIn(Listing, "sub").has_value()) << "a folder has no file facts";
+    EXPECT_FALSE(FactsIn(ListFolder(Folder.Path()), "file").has_value()) << "nothing is looked up unasked";
+}
+
 TEST(PlatformFolders, AMissingFolderOrAFileIsAnError)
 {
     const TTempFolder Folder;
