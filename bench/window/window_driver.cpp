@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
     // The operation runs on the window's operation thread: it has ended once the window
     // is idle again.
     while (Form.Running())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double Seconds = static_cast<double>(Clock.nsecsElapsed()) / 1e9;
 
     const QString Last = Memo->lineCount() > 0 ? Memo->line(Memo->lineCount() - 1) : QString();
