@@ -1,11 +1,14 @@
 #!/bin/sh
 # The history beside a checkfile: update of an unchanged tree against make of the same
-# tree (one run each; the ratio is update's wall-clock time / make's), then, for a tree of
-# FILES tiny files, the history's size on disk and the time and peak memory of update,
-# first (creating the history, reading every file) and again on the unchanged tree.
+# tree (one run each; the ratio is update's wall-clock time / make's), on a tree of tiny
+# files and on one of files up to 64 KiB, each beside the floor of any update: one
+# look-up of every file's size and time (find -printf); then, for a tree of FILES tiny
+# files, the history's size on disk and the time and peak memory of update, first
+# (creating the history, reading every file) and again on the unchanged tree.
 #
 # Usage: sh bench/cli/history.sh [SMALL_FILES [FILES]]
-#   SMALL_FILES files of 0-256 B for the ratio, default 100000 (bench/make_tree.py)
+#   SMALL_FILES files in each tree of the ratio, default 100000 (bench/make_tree.py):
+#               0-256 B, then 0-64 KiB (about 3.3 GB at the default)
 #   FILES       files of the large history, default 1000000, in folders of 1000
 #   BUILD_DIR   build folder for vloom, default build
 # The trees go to a fresh folder under TMPDIR (default /tmp) and are removed afterwards;
@@ -35,14 +38,19 @@ measure() {
     "$(awk 'END { print $1 / 1024 }' "$work/$name.peak")"
 }
 
-python3 bench/make_tree.py "$work/small" "$small" 256
-measure "make ($small files)" "$vloom" make --quiet "$work/small"
-measure "first update ($small files)" "$vloom" update --quiet "$work/small"
-measure "update, unchanged" "$vloom" update --json "$work/small"
-tail -n 1 "$work/update, unchanged.out"
-awk -v u="$(median_seconds "update, unchanged" wall)" -v m="$(median_seconds "make ($small files)" wall)" \
-  'BEGIN { printf "update / make: %.3f\n", u / m }'
-rm -rf "$work/small"
+for largest in 256 65536; do
+  tree="$work/ratio-$largest"
+  python3 bench/make_tree.py "$tree" "$small" "$largest"
+  measure "make ($small files, 0-$largest B)" "$vloom" make --quiet "$tree"
+  measure "first update" "$vloom" update --quiet "$tree"
+  measure "update, unchanged" "$vloom" update --json "$tree"
+  tail -n 1 "$work/update, unchanged.out"
+  measure "floor: find -printf" find "$tree" -type f -printf '%s %T@ %i\n'
+  awk -v u="$(median_seconds "update, unchanged" wall)" -v m="$(median_seconds "make ($small files, 0-$largest B)" wall)" \
+    -v f="$(median_seconds "floor: find -printf" wall)" \
+    'BEGIN { printf "update / make: %.3f (the floor / make: %.3f)\n", u / m, f / m }'
+  rm -rf "$tree" "$work"/*.wall "$work"/*.cpu
+done
 
 tree="$work/large"
 mkdir "$tree"
