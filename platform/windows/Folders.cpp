@@ -66,7 +66,6 @@ TFolderListing ListFolder(const std::string& Folder, bool FileFacts)
     }
     FindClose(Search);
     // A file's identity needs a handle of its own here: one look-up by path per file.
-    TFileFacts Facts;
     for (TFolderEntry& Entry : Listing.Entries)
         if (FileFacts && Entry.Type == TEntryType::Regular && FactsOfPath(Folder + "/" + Entry.Name, Facts)
             && Facts.Kind == TFileKind::Regular)
