@@ -12,7 +12,9 @@
 #   FILES       files of the large history, default 1000000, in folders of 1000
 #   BUILD_DIR   build folder for vloom, default build
 # The trees go to a fresh folder under TMPDIR (default /tmp) and are removed afterwards;
-# they have just been written, so every run reads from the page cache.
+# they have just been written, so every run reads from the page cache. As root, each tree
+# of the ratio is also made and updated with the page cache dropped before each run,
+# which means something only where TMPDIR lies on a disk.
 set -eu
 cd "$(dirname "$0")/../.."
 small="${1:-100000}"
@@ -38,6 +40,8 @@ measure() {
     "$(awk 'END { print $1 / 1024 }' "$work/$name.peak")"
 }
 
+drop_caches() { sync && echo 3 >/proc/sys/vm/drop_caches; }
+
 for largest in 256 65536; do
   tree="$work/ratio-$largest"
   python3 bench/make_tree.py "$tree" "$small" "$largest"
@@ -49,6 +53,18 @@ for largest in 256 65536; do
   awk -v u="$(median_seconds "update, unchanged" wall)" -v m="$(median_seconds "make ($small files, 0-$largest B)" wall)" \
     -v f="$(median_seconds "floor: find -printf" wall)" \
     'BEGIN { printf "update / make: %.3f (the floor / make: %.3f)\n", u / m, f / m }'
+  # From storage, as an archive that is not in memory is: the page cache is dropped
+  # before each run (root only; meaningless where TMPDIR is tmpfs, which it never drops).
+  if [ "$(id -u)" -eq 0 ] && drop_caches 2>/dev/null; then
+    rm -f "$tree/VLOOM-sums.MD5" "$tree/.VLOOM-sums.MD5.history"
+    drop_caches
+    measure "cold make" "$vloom" make --quiet "$tree"
+    "$vloom" update --quiet "$tree" >/dev/null
+    drop_caches
+    measure "cold update, unchanged" "$vloom" update --quiet "$tree"
+    awk -v u="$(median_seconds "cold update, unchanged" wall)" -v m="$(median_seconds "cold make" wall)" \
+      'BEGIN { printf "cold update / cold make: %.3f\n", u / m }'
+  fi
   rm -rf "$tree" "$work"/*.wall "$work"/*.cpu
 done
 
