@@ -1,6 +1,7 @@
 #include "FakeDialogs.h"
 #include "WindowTestSupport.h"
 #include "app/Unit1.h"
+#include "core/WindowTexts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -84,6 +85,7 @@ private slots:
                                        "Veriloom sums file.";
         QTest::newRow("version") << QByteArray("Label2") << "Veriloom version " EXPECTED_FILE_VERSION;
         QTest::newRow("abort") << QByteArray("ButtonAbort") << "Abort";
+        QTest::newRow("about view") << QByteArray("MemoAbout") << QString::fromUtf8(AboutText);
     }
     void showsItsTextsAtStartUp()
     {

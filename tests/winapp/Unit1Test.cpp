@@ -7,6 +7,7 @@
 #include "CoreTestSupport.h"
 #include "TestFiles.h"
 #include "core/CheckfileFormat.h"
+#include "core/WindowTexts.h"
 #include "platform/windows/WidePath.h"
 #include "winapp/TDialogs.h"
 #include "winapp/TLineStore.h"

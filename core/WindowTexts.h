@@ -1,0 +1,35 @@
+// What both windows, the Qt one and veriloom.exe, show apart from an operation's lines:
+// the status line while idle, the About page's text, and how a make's end is shown.
+// UTF-8, lines ended by '\n'.
+#pragma once
+
+#include "core/WindowLines.h"
+
+#include <optional>
+#include <string>
+
+struct TMakeOutcome;
+
+// The status line while no operation runs: product and version on the first line, the
+// notice below it.
+std::string IdleStatusText(const std::string& Version);
+
+// The About page's explanation of the program, paragraphs apart by an empty line.
+extern const char AboutText[];
+
+enum class TMessageBox { None, Message, Error };
+
+// How a make's end is shown: a box before the controls come back, then the status line
+// and a last report line.
+struct TMakeEnding {
+    TMessageBox Box = TMessageBox::None;
+    std::string BoxText;
+    // The status line's new text; nothing leaves it as the operation left it.
+    std::optional<std::string> Status;
+    std::optional<std::string> ReportLine;
+
+    bool operator==(const TMakeEnding&) const = default;
+};
+
+// Names shows the checkfile's path, in the box as in the report line.
+TMakeEnding MakeEnding(const TMakeOutcome& Outcome, const std::string& Version, TNameStyle Names = nullptr);
