@@ -8,7 +8,6 @@
 #include "core/CheckfileFormat.h"
 #include "core/MakeOperation.h"
 #include "core/StorageKind.h"
-#include "core/WindowLines.h"
 #include "core/WindowTexts.h"
 #include "resources/VersionInfo.h"
 #include "ui_Unit1.h"
