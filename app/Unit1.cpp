@@ -113,7 +113,14 @@ void TForm1::FormCreate(const QString& OwnFolder)
     // Open dialogs given no folder start in the working directory: QtDialogs sees to that.
     ui->LabelStatus->setText(IdleStatus());
     ui->MemoAbout->setPlainText(QString::fromStdString(AboutText));
-    ui->Label2->setText(ui->Label2->text() + QString::fromStdString(FileVersion()));
+    ui->Label2->setText(QString::fromStdString(VersionLabelText(FileVersion())));
+    ui->Label3->setText(QString::fromUtf8(AboutCopyright));
+    ui->Label4->setText(QString::fromUtf8(AboutTerms));
+    ui->Label5->setText(QString::fromUtf8(AboutWarranty));
+    ui->RzURLLabel1->setText(QString::fromUtf8(EmailLink.Text));
+    ui->RzURLLabel1->setUrl(QString::fromUtf8(EmailLink.Url));
+    ui->RzURLLabel2->setText(QString::fromUtf8(WebsiteLink.Text));
+    ui->RzURLLabel2->setUrl(QString::fromUtf8(WebsiteLink.Url));
     SetFolder(WithTrailingSlash(OwnFolder));
     FAutoCheck = QFileInfo(WithTrailingSlash(OwnFolder) + QLatin1String(CheckFileName)).isFile();
 }

@@ -4,8 +4,13 @@
 
 std::string IdleStatusText(const std::string& Version)
 {
-    return "Veriloom version " + Version + "\n"
+    return VersionLabelText(Version) + "\n"
            + "\xc2\xa9 2026 Veriloom. Free to use, copy and share. Provided as is, without warranty of any kind.";
+}
+
+std::string VersionLabelText(const std::string& Version)
+{
+    return "Veriloom version " + Version;
 }
 
 const char AboutText[] =

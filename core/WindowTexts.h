@@ -14,7 +14,18 @@ struct TMakeOutcome;
 // notice below it.
 std::string IdleStatusText(const std::string& Version);
 
-// The About page's explanation of the program, paragraphs apart by an empty line.
+// The About page: the version line, the notices beside it, the two links, and the
+// explanation of the program, paragraphs apart by an empty line.
+std::string VersionLabelText(const std::string& Version);
+inline constexpr char AboutCopyright[] = "\xc2\xa9 2026 Veriloom";
+inline constexpr char AboutTerms[] = "Free to use, copy and share; see the terms below.";
+inline constexpr char AboutWarranty[] = "PROVIDED AS IS, WITHOUT WARRANTY OF ANY KIND.";
+struct TAboutLink {
+    const char* Text;
+    const char* Url;
+};
+inline constexpr TAboutLink EmailLink{"Email: veriloom@example.org", "mailto:veriloom@example.org?subject=Veriloom"};
+inline constexpr TAboutLink WebsiteLink{"Website: https://veriloom.example.org/", "https://veriloom.example.org/"};
 extern const char AboutText[];
 
 enum class TMessageBox { None, Message, Error };

@@ -36,8 +36,8 @@ enum TControlId : int {
     IdButtonAbort,
 };
 
-const std::wstring Url1Text = L"Email: veriloom@example.org";
-const std::wstring Url2Text = L"Website: https://veriloom.example.org/";
+const std::wstring Url1Text = WideText(EmailLink.Text);
+const std::wstring Url2Text = WideText(WebsiteLink.Text);
 
 constexpr char MakePageText[] = "Make checkfile";
 constexpr char CheckPageText[] = "Check files";
@@ -246,11 +246,11 @@ void TMainWindow::CreateControls()
 
     const HWND About = FPages[2];
     FLabel2 = Label(About, FForm->Label2Text());
-    FLabel3 = Label(About, "\xc2\xa9 2026 Veriloom");
-    FLabel4 = Label(About, "Free to use, copy and share; see the terms below.");
-    FLabel5 = Label(About, "PROVIDED AS IS, WITHOUT WARRANTY OF ANY KIND.");
-    FUrl1 = UrlLabel(About, Url1Text, L"mailto:veriloom@example.org?subject=Veriloom", IdUrl1);
-    FUrl2 = UrlLabel(About, Url2Text, L"https://veriloom.example.org/", IdUrl2);
+    FLabel3 = Label(About, AboutCopyright);
+    FLabel4 = Label(About, AboutTerms);
+    FLabel5 = Label(About, AboutWarranty);
+    FUrl1 = UrlLabel(About, Url1Text, WideText(EmailLink.Url), IdUrl1);
+    FUrl2 = UrlLabel(About, Url2Text, WideText(WebsiteLink.Url), IdUrl2);
     FMemoAbout = Child(About, WC_EDITW, EditControlText(AboutText).c_str(),
                        WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY, IdMemoAbout, WS_EX_CLIENTEDGE);
 

@@ -57,7 +57,7 @@ TForm1::TForm1(TDialogs& Dialogs, TOperationRunner& Runner, const std::string& O
     // FormCreate. Open dialogs given no folder start in the working folder: the dialogs
     // see to that.
     FStatus = IdleStatusText(FVersion);
-    FLabel2 += FVersion;
+    FLabel2 = VersionLabelText(FVersion);
     SetFolder(WithTrailingBackslash(OwnFolder));
     FAutoCheck = IsFile(FFolder + CheckFileName);
     FMemoMake.Add("Select a folder to make a Veriloom sums file, then click Go.");

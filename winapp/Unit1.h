@@ -110,7 +110,7 @@ private:
     TPage FPage = TPage::About;
     TEnabledControls FEnabled;
     std::string FScanFolderCaption;
-    std::string FLabel2 = "Veriloom version ";
+    std::string FLabel2;
     std::string FStatus;
     TLineStore FMemoMake;
     TLineStore FMemoCheck;
