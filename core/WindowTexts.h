@@ -38,8 +38,6 @@ struct TMakeEnding {
     // The status line's new text; nothing leaves it as the operation left it.
     std::optional<std::string> Status;
     std::optional<std::string> ReportLine;
-
-    bool operator==(const TMakeEnding&) const = default;
 };
 
 // Names shows the checkfile's path, in the box as in the report line.
