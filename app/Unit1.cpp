@@ -1,7 +1,6 @@
 #include "app/Unit1.h"
 
 #include "app/FontFallbacks.h"
-#include "app/IdleStatusText.h"
 #include "app/LocalText.h"
 #include "app/TDialogs.h"
 #include "app/TReturnClicksButtons.h"
@@ -9,7 +8,7 @@
 #include "core/CheckfileFormat.h"
 #include "core/MakeOperation.h"
 #include "core/StorageKind.h"
-#include "core/WindowLines.h"
+#include "core/WindowTexts.h"
 #include "resources/VersionInfo.h"
 #include "ui_Unit1.h"
 
@@ -62,6 +61,11 @@ std::optional<QString> DraggedPath(const QMimeData& Data)
     return Urls.first().toLocalFile();
 }
 
+QString IdleStatus()
+{
+    return QString::fromStdString(IdleStatusText(FileVersion()));
+}
+
 } // namespace
 
 QString ProgramFolder()
@@ -107,8 +111,16 @@ TForm1::~TForm1() = default;
 void TForm1::FormCreate(const QString& OwnFolder)
 {
     // Open dialogs given no folder start in the working directory: QtDialogs sees to that.
-    ui->LabelStatus->setText(IdleStatusText());
-    ui->Label2->setText(ui->Label2->text() + QString::fromStdString(FileVersion()));
+    ui->LabelStatus->setText(IdleStatus());
+    ui->MemoAbout->setPlainText(QString::fromStdString(AboutText));
+    ui->Label2->setText(QString::fromStdString(VersionLabelText(FileVersion())));
+    ui->Label3->setText(QString::fromUtf8(AboutCopyright));
+    ui->Label4->setText(QString::fromUtf8(AboutTerms));
+    ui->Label5->setText(QString::fromUtf8(AboutWarranty));
+    ui->RzURLLabel1->setText(QString::fromUtf8(EmailLink.Text));
+    ui->RzURLLabel1->setUrl(QString::fromUtf8(EmailLink.Url));
+    ui->RzURLLabel2->setText(QString::fromUtf8(WebsiteLink.Text));
+    ui->RzURLLabel2->setUrl(QString::fromUtf8(WebsiteLink.Url));
     SetFolder(WithTrailingSlash(OwnFolder));
     FAutoCheck = QFileInfo(WithTrailingSlash(OwnFolder) + QLatin1String(CheckFileName)).isFile();
 }
@@ -157,23 +169,16 @@ void TForm1::EndMake(const TMakeOutcome& Outcome)
 {
     // The walked folder, normalised, stays chosen.
     FFolder = Outcome.Folder;
-    switch (Outcome.Result) {
-    case TMakeResult::NoFiles:
-        FDialogs.ShowMessage(FromLocalBytes(MakeFailureText(Outcome)));
-        break;
-    case TMakeResult::WriteFailed:
-    case TMakeResult::InternalError:
-        FDialogs.ShowError(FromLocalBytes(MakeFailureText(Outcome)));
-        break;
-    case TMakeResult::Aborted:
-    case TMakeResult::Written:
-        break;
-    }
+    const TMakeEnding Ending = MakeEnding(Outcome, FileVersion());
+    if (Ending.Box == TMessageBox::Message)
+        FDialogs.ShowMessage(FromLocalBytes(Ending.BoxText));
+    else if (Ending.Box == TMessageBox::Error)
+        FDialogs.ShowError(FromLocalBytes(Ending.BoxText));
     RestoreControls();
-    if (Outcome.Result == TMakeResult::Written) {
-        ui->LabelStatus->setText(IdleStatusText());
-        ui->MemoMake->appendLines({FromLocalBytes(CheckfileSavedLine(Outcome.CheckfilePath))});
-    }
+    if (Ending.Status)
+        ui->LabelStatus->setText(QString::fromStdString(*Ending.Status));
+    if (Ending.ReportLine)
+        ui->MemoMake->appendLines({FromLocalBytes(*Ending.ReportLine)});
 }
 
 void TForm1::ButtonFindCheckFileClick()
@@ -196,7 +201,7 @@ void TForm1::EndCheck(const TCheckOutcome& Outcome)
 {
     if (Outcome.Result == TCheckResult::CannotOpen || Outcome.Result == TCheckResult::InternalError)
         FDialogs.ShowError(FromLocalBytes(Outcome.ErrorText));
-    ui->LabelStatus->setText(IdleStatusText());
+    ui->LabelStatus->setText(IdleStatus());
     RestoreControls();
 }
 

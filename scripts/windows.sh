@@ -3,15 +3,28 @@
 # Windows with mingw-w64 into build-windows/, and packs
 # build-windows/veriloom-VERSION-windows-x86_64.zip.
 # "test" also runs the tests under Wine, each test program once, and compares vloom.exe
-# with Linux's vloom on the same trees.
+# and veriloom.exe with Linux's vloom on the same trees.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest tcl xvfb
 build_dir="${BUILD_DIR:-build-windows}"
 sqlite_dir="$(pwd)/$build_dir/sqlite"
 [ -f "$sqlite_dir/sqlite3.c" ] || sh scripts/fetch-sqlite.sh "$sqlite_dir"
+
+# Linux's vloom, which checks what the Windows programs write: the test build's when there
+# is one, else one of its own.
+linux_vloom=""
+if [ "${1:-}" = test ]; then
+  linux_vloom="$(pwd)/build/cli/vloom"
+  if [ ! -x "$linux_vloom" ]; then
+    cmake -S . -B "$build_dir/linux" -G Ninja -DVERILOOM_BUILD_APP=OFF -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$build_dir/linux" -j 2 --target vloom
+    linux_vloom="$(pwd)/$build_dir/linux/cli/vloom"
+  fi
+fi
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DVERILOOM_BUILD_APP=OFF -DVERILOOM_WERROR=ON -DVERILOOM_SQLITE_SOURCE="$sqlite_dir"
+  -DVERILOOM_BUILD_APP=OFF -DVERILOOM_WERROR=ON -DVERILOOM_SQLITE_SOURCE="$sqlite_dir" \
+  -DVERILOOM_LINUX_VLOOM="$linux_vloom"
 cmake --build "$build_dir" -j 2
 [ "${1:-}" = test ] || exit 0
 
@@ -30,11 +43,4 @@ export WINEPREFIX="$(pwd)/$build_dir/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDE
 wineboot --init >/dev/null 2>&1 || true
 ctest --test-dir "$build_dir" --output-on-failure -j 2
 
-# Linux's vloom to compare with: the test build's when there is one, else one of its own.
-linux_vloom=build/cli/vloom
-if [ ! -x "$linux_vloom" ]; then
-  cmake -S . -B "$build_dir/linux" -G Ninja -DVERILOOM_BUILD_APP=OFF -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build_dir/linux" -j 2 --target vloom
-  linux_vloom="$build_dir/linux/cli/vloom"
-fi
 sh tests/windows/cross-system.sh "$linux_vloom" "$build_dir/cli/vloom.exe"

@@ -1,5 +1,6 @@
 #include "winapp/TMainWindow.h"
 
+#include "core/WindowTexts.h"
 #include "platform/windows/WidePath.h"
 #include "winapp/WinSystem.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -34,33 +36,24 @@ enum TControlId : int {
     IdButtonAbort,
 };
 
-const std::wstring Url1Text = L"Email: veriloom@example.org";
-const std::wstring Url2Text = L"Website: https://veriloom.example.org/";
+const std::wstring Url1Text = WideText(EmailLink.Text);
+const std::wstring Url2Text = WideText(WebsiteLink.Text);
 
 constexpr char MakePageText[] = "Make checkfile";
 constexpr char CheckPageText[] = "Check files";
 constexpr char AboutPageText[] = "About";
 
-const wchar_t AboutText[] =
-    L"Veriloom tests whether the files of a folder are still intact.\r\n\r\n"
-    L"First make a checkfile. On the \"Make checkfile\" page, click the long button to select a folder, then "
-    L"click Go! Veriloom scans that folder and all of its subfolders.\r\n\r\n"
-    L"Veriloom computes an MD5 sum for every file it finds and saves the sums in a checkfile named "
-    L"VLOOM-sums.MD5 in the folder you selected. The more files the folder holds, the longer this takes.\r\n\r\n"
-    L"Leave the checkfile where Veriloom saved it. You may copy Veriloom itself into the same folder, so that "
-    L"whoever receives the files can test them.\r\n\r\n"
-    L"An example: you are preparing the master folder of a CD-ROM or DVD-ROM. Make a checkfile for that folder, "
-    L"copy Veriloom into it, and burn the folder so that the program and VLOOM-sums.MD5 sit in the root of the "
-    L"disc. Later, anyone can start Veriloom from the disc: it finds the checkfile beside itself and tests every "
-    L"file on the disc at once.\r\n\r\n"
-    L"To test files, go to the \"Check files\" page, click \"Open Checkfile...\" and choose a checkfile. Veriloom "
-    L"computes the sum of every file the checkfile lists and reports each file whose sum does not match or that "
-    L"could not be read.\r\n\r\n"
-    L"Veriloom needs no installation. It keeps no settings and writes no files other than the checkfiles you ask "
-    L"for.\r\n\r\n"
-    L"Terms of use: Veriloom is free to use, copy and share.\r\n\r\n"
-    L"No warranty: Veriloom is provided as is, without warranty of any kind, express or implied. You use it at "
-    L"your own risk.";
+// An edit control breaks lines only at "\r\n".
+std::wstring EditControlText(std::string_view Text)
+{
+    std::string Lines;
+    for (const char Character : Text) {
+        if (Character == '\n')
+            Lines += '\r';
+        Lines += Character;
+    }
+    return WideText(Lines);
+}
 
 // The DPI of the monitor Window is on; GetDpiForWindow where Windows has it (10, 1607 on).
 UINT WindowDpi(HWND Window)
@@ -253,13 +246,13 @@ void TMainWindow::CreateControls()
 
     const HWND About = FPages[2];
     FLabel2 = Label(About, FForm->Label2Text());
-    FLabel3 = Label(About, "\xc2\xa9 2026 Veriloom");
-    FLabel4 = Label(About, "Free to use, copy and share; see the terms below.");
-    FLabel5 = Label(About, "PROVIDED AS IS, WITHOUT WARRANTY OF ANY KIND.");
-    FUrl1 = UrlLabel(About, Url1Text, L"mailto:veriloom@example.org?subject=Veriloom", IdUrl1);
-    FUrl2 = UrlLabel(About, Url2Text, L"https://veriloom.example.org/", IdUrl2);
-    FMemoAbout = Child(About, WC_EDITW, AboutText, WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY, IdMemoAbout,
-                       WS_EX_CLIENTEDGE);
+    FLabel3 = Label(About, AboutCopyright);
+    FLabel4 = Label(About, AboutTerms);
+    FLabel5 = Label(About, AboutWarranty);
+    FUrl1 = UrlLabel(About, Url1Text, WideText(EmailLink.Url), IdUrl1);
+    FUrl2 = UrlLabel(About, Url2Text, WideText(WebsiteLink.Url), IdUrl2);
+    FMemoAbout = Child(About, WC_EDITW, EditControlText(AboutText).c_str(),
+                       WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY, IdMemoAbout, WS_EX_CLIENTEDGE);
 
     FLabelStatus = Label(FWindow, FForm->StatusText());
     FButtonAbort = Button(FWindow, L"Abort", IdButtonAbort);

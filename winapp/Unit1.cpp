@@ -4,6 +4,7 @@
 #include "core/CheckfileFormat.h"
 #include "core/MakeOperation.h"
 #include "core/StorageKind.h"
+#include "core/WindowTexts.h"
 #include "winapp/TDialogs.h"
 #include "winapp/WinSystem.h"
 
@@ -32,12 +33,6 @@ std::string ShownName(std::string_view Name)
 
 } // namespace
 
-std::string IdleStatusText(const std::string& Version)
-{
-    return "Veriloom version " + Version + "\n"
-           + "\xc2\xa9 2026 Veriloom. Free to use, copy and share. Provided as is, without warranty of any kind.";
-}
-
 std::string WindowsPath(std::string_view Path)
 {
     std::string Shown(Path);
@@ -62,7 +57,7 @@ TForm1::TForm1(TDialogs& Dialogs, TOperationRunner& Runner, const std::string& O
     // FormCreate. Open dialogs given no folder start in the working folder: the dialogs
     // see to that.
     FStatus = IdleStatusText(FVersion);
-    FLabel2 += FVersion;
+    FLabel2 = VersionLabelText(FVersion);
     SetFolder(WithTrailingBackslash(OwnFolder));
     FAutoCheck = IsFile(FFolder + CheckFileName);
     FMemoMake.Add("Select a folder to make a Veriloom sums file, then click Go.");
@@ -108,25 +103,16 @@ void TForm1::EndMake(const TMakeOutcome& Outcome)
 {
     // The walked folder, normalised, stays chosen.
     FFolder = WindowsPath(Outcome.Folder);
-    TMakeOutcome Shown = Outcome;
-    Shown.CheckfilePath = WindowsPath(Outcome.CheckfilePath);
-    switch (Outcome.Result) {
-    case TMakeResult::NoFiles:
-        FDialogs.ShowMessage(MakeFailureText(Shown));
-        break;
-    case TMakeResult::WriteFailed:
-    case TMakeResult::InternalError:
-        FDialogs.ShowError(MakeFailureText(Shown));
-        break;
-    case TMakeResult::Aborted:
-    case TMakeResult::Written:
-        break;
-    }
+    const TMakeEnding Ending = MakeEnding(Outcome, FVersion, ShownName);
+    if (Ending.Box == TMessageBox::Message)
+        FDialogs.ShowMessage(Ending.BoxText);
+    else if (Ending.Box == TMessageBox::Error)
+        FDialogs.ShowError(Ending.BoxText);
     RestoreControls();
-    if (Outcome.Result == TMakeResult::Written) {
-        FStatus = IdleStatusText(FVersion);
-        FMemoMake.Add(CheckfileSavedLine(Outcome.CheckfilePath, ShownName));
-    }
+    if (Ending.Status)
+        FStatus = *Ending.Status;
+    if (Ending.ReportLine)
+        FMemoMake.Add(*Ending.ReportLine);
 }
 
 void TForm1::ButtonFindCheckFileClick()

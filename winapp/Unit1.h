@@ -33,9 +33,6 @@ struct TEnabledControls {
     bool operator==(const TEnabledControls&) const = default;
 };
 
-// The status line while no operation runs: product and version on the first line, the
-// notice below it.
-std::string IdleStatusText(const std::string& Version);
 // Core's paths use '/'; the window shows Windows' '\'.
 std::string WindowsPath(std::string_view Path);
 // A push button draws '&' as a shortcut mark; a path shows it as it is.
@@ -113,7 +110,7 @@ private:
     TPage FPage = TPage::About;
     TEnabledControls FEnabled;
     std::string FScanFolderCaption;
-    std::string FLabel2 = "Veriloom version ";
+    std::string FLabel2;
     std::string FStatus;
     TLineStore FMemoMake;
     TLineStore FMemoCheck;

@@ -39,6 +39,19 @@ std::optional<std::string> ShownAndChosen(IFileOpenDialog& Dialog, HWND Owner)
     return Text;
 }
 
+// A new open dialog of the shell, its options changed by Add and Remove; false when the
+// shell gives none.
+bool NewOpenDialog(TComPtr<IFileOpenDialog>& Dialog, FILEOPENDIALOGOPTIONS Add, FILEOPENDIALOGOPTIONS Remove = 0)
+{
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                reinterpret_cast<void**>(&Dialog))))
+        return false;
+    FILEOPENDIALOGOPTIONS Options = 0;
+    Dialog->GetOptions(&Options);
+    Dialog->SetOptions((Options & ~Remove) | Add);
+    return true;
+}
+
 void StartIn(IFileOpenDialog& Dialog, const std::wstring& Folder)
 {
     TComPtr<IShellItem> Item;
@@ -52,14 +65,10 @@ void StartIn(IFileOpenDialog& Dialog, const std::wstring& Folder)
 std::optional<std::string> TWin32Dialogs::ChooseFolder(const std::string& Title)
 {
     TComPtr<IFileOpenDialog> Dialog;
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                                reinterpret_cast<void**>(&Dialog))))
-        return std::nullopt;
-    FILEOPENDIALOGOPTIONS Options = 0;
-    Dialog->GetOptions(&Options);
     // Locations without a path (a library, the network neighbourhood) may be chosen too;
     // they give an empty path, and Go! then has no files to work with.
-    Dialog->SetOptions(Options | FOS_PICKFOLDERS);
+    if (!NewOpenDialog(Dialog, FOS_PICKFOLDERS))
+        return std::nullopt;
     Dialog->SetTitle(WideText(Title).c_str());
     TComPtr<IShellItem> Desktop;
     if (SUCCEEDED(SHGetKnownFolderItem(FOLDERID_Desktop, KF_FLAG_DEFAULT, nullptr, IID_IShellItem,
@@ -72,13 +81,9 @@ std::optional<std::string> TWin32Dialogs::OpenCheckfile(const std::string& Initi
                                                         const std::string& LastFileName)
 {
     TComPtr<IFileOpenDialog> Dialog;
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                                reinterpret_cast<void**>(&Dialog))))
-        return std::nullopt;
-    FILEOPENDIALOGOPTIONS Options = 0;
-    Dialog->GetOptions(&Options);
     // A name that does not exist may be typed; reading it then reports the failure.
-    Dialog->SetOptions((Options & ~FOS_FILEMUSTEXIST) | FOS_FORCEFILESYSTEM);
+    if (!NewOpenDialog(Dialog, FOS_FORCEFILESYSTEM, FOS_FILEMUSTEXIST))
+        return std::nullopt;
     const COMDLG_FILTERSPEC Filter[] = {{L"Veriloom checkfiles", L"*.MD5"}};
     Dialog->SetFileTypes(1, Filter);
     Dialog->SetDefaultExtension(L"txt");

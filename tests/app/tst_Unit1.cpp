@@ -1,6 +1,7 @@
 #include "FakeDialogs.h"
 #include "WindowTestSupport.h"
 #include "app/Unit1.h"
+#include "core/WindowTexts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -84,6 +85,12 @@ private slots:
                                        "Veriloom sums file.";
         QTest::newRow("version") << QByteArray("Label2") << "Veriloom version " EXPECTED_FILE_VERSION;
         QTest::newRow("abort") << QByteArray("ButtonAbort") << "Abort";
+        QTest::newRow("copyright") << QByteArray("Label3") << QString::fromUtf8(AboutCopyright);
+        QTest::newRow("terms") << QByteArray("Label4") << QString::fromUtf8(AboutTerms);
+        QTest::newRow("warranty") << QByteArray("Label5") << QString::fromUtf8(AboutWarranty);
+        QTest::newRow("mail link") << QByteArray("RzURLLabel1") << QString::fromUtf8(EmailLink.Text);
+        QTest::newRow("web link") << QByteArray("RzURLLabel2") << QString::fromUtf8(WebsiteLink.Text);
+        QTest::newRow("about view") << QByteArray("MemoAbout") << QString::fromUtf8(AboutText);
     }
     void showsItsTextsAtStartUp()
     {

@@ -1,11 +1,14 @@
 // The Windows window's logic (TForm1) without a window: what each page and control
 // shows, which controls an operation disables, start-up with and without a checkfile
 // beside the program, the paths given as arguments, and the dialogs' answers. Dialogs
-// are answered by a fake, and operations run when a test says so, on its own thread.
+// are answered by a fake, and operations run when a test says so, on its own thread, or
+// on the window's worker thread (TThreadRunner).
 #include "winapp/Unit1.h"
 #include "CoreTestSupport.h"
 #include "TestFiles.h"
 #include "core/CheckfileFormat.h"
+#include "core/WindowTexts.h"
+#include "platform/windows/WidePath.h"
 #include "winapp/TDialogs.h"
 #include "winapp/TLineStore.h"
 #include "winapp/TThreadRunner.h"
@@ -13,11 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -310,6 +317,83 @@ TEST_F(Unit1Test, AbortStopsEitherOperationAndPutsTheControlsBack)
                                         "OPERATION ABORTED BY USER."}));
     EXPECT_EQ(Form.Enabled(), Idle);
     EXPECT_EQ(Form.StatusText(), IdleStatusText(Version));
+}
+
+// Size bytes of zeros that take no room where the file system allows it: seconds of
+// hashing, with next to nothing on disk.
+void MakeSparseFile(const std::string& Path, int64_t Size)
+{
+    const HANDLE File =
+        CreateFileW(WidePath(Path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(File, INVALID_HANDLE_VALUE);
+    // NTFS keeps the extent unallocated only for a file marked sparse; Wine's files are sparse anyway.
+    DWORD Returned = 0;
+    DeviceIoControl(File, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &Returned, nullptr);
+    LARGE_INTEGER End;
+    End.QuadPart = Size;
+    const bool Sized = SetFilePointerEx(File, End, nullptr, FILE_BEGIN) && SetEndOfFile(File);
+    CloseHandle(File);
+    ASSERT_TRUE(Sized);
+}
+
+TEST_F(Unit1Test, AbortWhileAMakeHashesOnItsThreadKeepsTheOldCheckfileAndPutsTheControlsBack)
+{
+    TTempFolder Files;
+    Files.Make("a.txt", "a");
+    ASSERT_NO_FATAL_FAILURE(MakeSparseFile(Files.Path("large.bin"), int64_t{4} << 30));
+    const std::string Old = "; the checkfile before\r\n" + std::string(SumOfA) + "|a.txt\r\n";
+    WriteBytes(Files.Path(CheckFileName), Old);
+    Dialogs.FolderAnswers.push_back(Shown(Files.Path()));
+
+    // The window's side of the real runner: woken from the worker, it takes what waits.
+    std::mutex Lock;
+    std::condition_variable Woken;
+    bool Wake = false;
+    std::optional<TForm1> Form; // goes after the worker, which joins its thread
+    TThreadRunner Worker([&Form] { return Form->AbortRequested(); },
+                         [&] {
+                             const std::lock_guard Held(Lock);
+                             Wake = true;
+                             Woken.notify_all();
+                         });
+    Form.emplace(Dialogs, Worker, Shown(Own.Path()), Version);
+    Form->ButtonScanFolderClick();
+    Form->ButtonGoClick();
+    ASSERT_TRUE(Form->Running());
+
+    // Abort once the worker tells of bytes hashed: the make is then inside the large file.
+    bool Ended = false;
+    bool AbortedWhileHashing = false;
+    while (!Ended) {
+        {
+            std::unique_lock Held(Lock);
+            ASSERT_TRUE(Woken.wait_for(Held, std::chrono::minutes(5), [&] { return Wake; }))
+                << "the worker fell silent";
+            Wake = false;
+        }
+        for (const TOperationEvent& Event : Worker.TakeEvents(Ended)) {
+            const auto* Hashed = std::get_if<TBytesHashed>(&Event);
+            if (Hashed && Hashed->BytesHashed > 0 && !AbortedWhileHashing) {
+                EXPECT_EQ(Form->Enabled(), WhileMaking);
+                Form->ButtonAbortClick();
+                AbortedWhileHashing = true;
+            }
+            Form->Show(Event);
+        }
+    }
+    Form->OperationFinished();
+
+    ASSERT_TRUE(AbortedWhileHashing) << "the make ended before it told of any bytes hashed";
+    ASSERT_GE(Form->MemoMake().Count(), 1U);
+    EXPECT_EQ(Form->MemoMake().Line(Form->MemoMake().Count() - 1), "OPERATION ABORTED BY USER.");
+    EXPECT_EQ(ReadBytes(Files.Path(CheckFileName)), Old) << "an aborted make keeps the old checkfile";
+    std::vector<std::string> Left = ListingOrder(Files.Path());
+    std::sort(Left.begin(), Left.end());
+    EXPECT_EQ(Left, (std::vector<std::string>{CheckFileName, "a.txt", "large.bin"})) << "and leaves nothing beside it";
+    EXPECT_EQ(Form->Enabled(), Idle);
+    EXPECT_FALSE(Form->Running());
+    EXPECT_TRUE(Dialogs.Messages.empty());
+    EXPECT_TRUE(Dialogs.Errors.empty());
 }
 
 TEST_F(Unit1Test, ACheckfileThatCannotBeOpenedGivesTheErrorBoxWithItsWindowsPath)
