@@ -14,7 +14,7 @@
 # The trees go to a fresh folder under TMPDIR (default /tmp) and are removed afterwards;
 # they have just been written, so every run reads from the page cache. As root, each tree
 # of the ratio is also made and updated with the page cache dropped before each run,
-# which means something only where TMPDIR lies on a disk.
+# where TMPDIR does not lie on tmpfs.
 set -eu
 cd "$(dirname "$0")/../.."
 small="${1:-100000}"
@@ -54,8 +54,8 @@ for largest in 256 65536; do
     -v f="$(median_seconds "floor: find -printf" wall)" \
     'BEGIN { printf "update / make: %.3f (the floor / make: %.3f)\n", u / m, f / m }'
   # From storage, as an archive that is not in memory is: the page cache is dropped
-  # before each run (root only; meaningless where TMPDIR is tmpfs, which it never drops).
-  if [ "$(id -u)" -eq 0 ] && drop_caches 2>/dev/null; then
+  # before each run (root only; not on tmpfs, whose files are the page cache).
+  if [ "$(stat -f -c %T "$work")" != tmpfs ] && [ "$(id -u)" -eq 0 ] && drop_caches 2>/dev/null; then
     rm -f "$tree/VLOOM-sums.MD5" "$tree/.VLOOM-sums.MD5.history"
     drop_caches
     measure "cold make" "$vloom" make --quiet "$tree"
