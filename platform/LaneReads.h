@@ -1,7 +1,8 @@
 // Opens, reads and closes of several files at once for the lane scheduler, so that a
 // batch's operations are in flight together (a cold tree then reads at the device's
 // speed): on Linux through io_uring where the kernel offers it, a batch costing one system
-// call; on Windows by a few reader threads; else one after another.
+// call; on Windows by a few reader threads that live as long as the reader; else one
+// after another.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +36,8 @@ public:
     TLaneReader(const TLaneReader&) = delete;
     TLaneReader& operator=(const TLaneReader&) = delete;
 
-    // True when the batches go through io_uring.
+    // True when a batch's operations are in flight together: through io_uring on Linux,
+    // by the reader threads on Windows.
     bool UsesRing() const { return FRing != nullptr; }
     // Performs ReadCount reads, each at its own offset, and opens OpenCount files with the
     // open flags Flags, in one batch. KeepGoing is asked while the batch is awaited, every
@@ -48,6 +50,7 @@ public:
     void Close(int Descriptor);
 
 private:
+    // io_uring's ring on Linux, the reader threads on Windows.
     struct TRing;
     void LeaveRing();
 
