@@ -45,8 +45,8 @@ struct TOption {
 inline constexpr TOption VloomOptions[] = {
     {'j', "--jobs", true, ForMake | ForCheck, TOptionKey::Jobs, "N",
      "hash up to N files at once, 1 to 1024 (default: the number of processors; one at a time on spinning "
-     "and optical drives whose files are not in memory yet); the output and the checkfile are the same for "
-     "every N"},
+     "and optical drives whose files are not in memory yet, at least 8 on other storage whose files are "
+     "not); the output and the checkfile are the same for every N"},
     {'q', "--quiet", false, ForMake | ForUpdate | ForCheck, TOptionKey::Quiet, "",
      "print only errors, mismatches and the summary"},
     {0, "--json", false, ForMake | ForUpdate | ForCheck, TOptionKey::Json, "",

@@ -6,7 +6,7 @@
 
 namespace fs = std::filesystem;
 
-bool SampleIsInMemory(const std::string& Path, const TResidencyProbe& Residency)
+TResidency SampleResidency(const std::string& Path, const TResidencyProbe& Residency)
 {
     constexpr int FilesToAsk = 8;
     constexpr int EntriesToLookAt = 256; // so that a tree of empty folders costs little
@@ -33,7 +33,7 @@ bool SampleIsInMemory(const std::string& Path, const TResidencyProbe& Residency)
             continue;
         switch (Residency(Entry->path().string())) {
         case TResidency::OnStorage:
-            return false;
+            return TResidency::OnStorage;
         case TResidency::InMemory:
             ++InMemory;
             break;
@@ -41,13 +41,16 @@ bool SampleIsInMemory(const std::string& Path, const TResidencyProbe& Residency)
             break;
         }
     }
-    return InMemory > 0;
+    return InMemory > 0 ? TResidency::InMemory : TResidency::Unknown;
 }
 
 unsigned DefaultJobsFor(const std::string& Path, const TStorageProbe& Probe)
 {
     // A tree read a moment ago reads fastest in parallel even from a spinning disk.
-    if (ReadsBestOneFileAtATime(Path, Probe.SysRoot) && !SampleIsInMemory(Path, Probe.Residency))
+    const TResidency Sample = SampleResidency(Path, Probe.Residency);
+    if (Sample == TResidency::InMemory)
+        return Probe.Processors;
+    if (ReadsBestOneFileAtATime(Path, Probe.SysRoot))
         return 1;
-    return Probe.Processors;
+    return Sample == TResidency::OnStorage ? std::max(Probe.Processors, StorageReadsInFlight) : Probe.Processors;
 }

@@ -170,12 +170,12 @@ TEST(StorageKindTest, SamplesTheFilesTheWalkWouldHash)
     ASSERT_EQ(mkfifo(Tree.Path("pipe").c_str(), 0600), 0);
 
     TFakeCache Made;
-    EXPECT_TRUE(SampleIsInMemory(Tree.Path(), Made.Probe()));
+    EXPECT_EQ(SampleResidency(Tree.Path(), Made.Probe()), TResidency::InMemory);
     EXPECT_EQ(Made.Asked, (std::set<std::string>{Kept, Below, Tree.Path("list.md5")}));
 
     // Checking list.md5 hashes what it names, not itself.
     TFakeCache Checked;
-    EXPECT_TRUE(SampleIsInMemory(Tree.Path("list.md5"), Checked.Probe()));
+    EXPECT_EQ(SampleResidency(Tree.Path("list.md5"), Checked.Probe()), TResidency::InMemory);
     EXPECT_EQ(Checked.Asked, (std::set<std::string>{Kept, Below}));
 }
 
@@ -187,30 +187,31 @@ TEST(StorageKindTest, InMemoryOnlyWhenEveryFileAskedIs)
 
     for (const TResidency Answer : {TResidency::OnStorage, TResidency::Unknown}) {
         TFakeCache Cache{Answer};
-        EXPECT_FALSE(SampleIsInMemory(Tree.Path(), Cache.Probe()));
+        EXPECT_EQ(SampleResidency(Tree.Path(), Cache.Probe()), Answer);
         if (Answer == TResidency::OnStorage) {
             EXPECT_EQ(Cache.Asked.size(), 1u) << "a cold disk is asked once";
         }
     }
     TFakeCache Warm;
-    EXPECT_TRUE(SampleIsInMemory(Tree.Path(), Warm.Probe()));
+    EXPECT_EQ(SampleResidency(Tree.Path(), Warm.Probe()), TResidency::InMemory);
     EXPECT_GT(Warm.Asked.size(), 1u);
     EXPECT_LT(Warm.Asked.size(), 40u) << "a sample, not a walk of the tree";
 
     // Warm files until one on storage: the sample says no.
     int Left = 3;
-    EXPECT_FALSE(SampleIsInMemory(Tree.Path(), [&Left](const std::string&) {
-        return --Left > 0 ? TResidency::InMemory : TResidency::OnStorage;
-    }));
+    EXPECT_EQ(SampleResidency(
+                  Tree.Path(),
+                  [&Left](const std::string&) { return --Left > 0 ? TResidency::InMemory : TResidency::OnStorage; }),
+              TResidency::OnStorage);
 
     TTempFolder Empty;
     TFakeCache Nothing;
-    EXPECT_FALSE(SampleIsInMemory(Empty.Path(), Nothing.Probe()));
-    EXPECT_FALSE(SampleIsInMemory(Empty.Path("missing"), Nothing.Probe()));
+    EXPECT_EQ(SampleResidency(Empty.Path(), Nothing.Probe()), TResidency::Unknown);
+    EXPECT_EQ(SampleResidency(Empty.Path("missing"), Nothing.Probe()), TResidency::Unknown);
     EXPECT_TRUE(Nothing.Asked.empty());
 }
 
-TEST(StorageKindTest, DefaultJobsFollowStorageThenCache)
+TEST(StorageKindTest, DefaultJobsFollowTheCacheThenTheStorage)
 {
     TTempFolder Data;
     Data.Make("a.dat", "a");
@@ -223,15 +224,16 @@ TEST(StorageKindTest, DefaultJobsFollowStorageThenCache)
         const char* Rotational;
         TResidency Answer;
         unsigned Jobs;
-        bool CacheAsked;
     };
     const TCase Cases[] = {
-        {"solid-state disk", "nvme0n1", "0", TResidency::OnStorage, 4, false},
-        {"virtio disk that says it spins, cold", "vda", "1", TResidency::OnStorage, 4, false},
-        {"spinning disk, cold", "sda", "1", TResidency::OnStorage, 1, true},
-        {"spinning disk, warm", "sda", "1", TResidency::InMemory, 4, true},
-        {"spinning disk whose files cannot tell", "sda", "1", TResidency::Unknown, 1, true},
-        {"optical drive, warm", "sr0", nullptr, TResidency::InMemory, 4, true},
+        {"solid-state disk, cold", "nvme0n1", "0", TResidency::OnStorage, StorageReadsInFlight},
+        {"solid-state disk, warm", "nvme0n1", "0", TResidency::InMemory, 4},
+        {"virtio disk that says it spins, cold", "vda", "1", TResidency::OnStorage, StorageReadsInFlight},
+        {"virtio disk whose files cannot tell", "vda", "1", TResidency::Unknown, 4},
+        {"spinning disk, cold", "sda", "1", TResidency::OnStorage, 1},
+        {"spinning disk, warm", "sda", "1", TResidency::InMemory, 4},
+        {"spinning disk whose files cannot tell", "sda", "1", TResidency::Unknown, 1},
+        {"optical drive, warm", "sr0", nullptr, TResidency::InMemory, 4},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -240,7 +242,7 @@ TEST(StorageKindTest, DefaultJobsFollowStorageThenCache)
         TFakeCache Cache{Case.Answer};
         const TStorageProbe Probe{.SysRoot = Tree.Root(), .Residency = Cache.Probe(), .Processors = 4};
         EXPECT_EQ(DefaultJobsFor(Data.Path(), Probe), Case.Jobs);
-        EXPECT_EQ(Cache.Asked.size(), Case.CacheAsked ? 1u : 0u);
+        EXPECT_EQ(Cache.Asked.size(), 1u);
     }
 }
 
