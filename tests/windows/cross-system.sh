@@ -6,6 +6,7 @@
 # make with 130 and keeps the old checkfile.
 # Usage: cross-system.sh LINUX_VLOOM WINDOWS_VLOOM_EXE
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 # Wine hands a program its command line in the charset of this locale.
 export LC_ALL=C.UTF-8
 linux_vloom=$(realpath "$1")
@@ -25,14 +26,8 @@ records() {
   grep -v '^;' "$1" | LC_ALL=C sort
 }
 
-make_tree() {
-  mkdir -p "$1/Ünïcödé/日本語" "$1/space here" "$1/empty"
-  printf 'abc' >"$1/a.txt"
-  printf 'déjà vu\n' >"$1/Ünïcödé/café.txt"
-  printf '\000\001\002' >"$1/Ünïcödé/日本語/ファイル.bin"
-  printf '' >"$1/space here/zero length"
-  head -c 300000 /dev/zero | tr '\000' 'x' >"$1/space here/large.dat"
-}
+# shellcheck source=tests/windows/sample-tree.sh
+. "$here/sample-tree.sh"
 
 # vloom.exe is named its folder outside ASCII, and a checkfile with Windows' separator.
 make_tree made-on-linux

@@ -9,6 +9,7 @@
 # Usage: winapp-go.sh VERILOOM_EXE PRESS_GO_EXE LINUX_VLOOM (WINEPREFIX: a prefix no
 # console program uses).
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 # Wine names files, and hands over the command line, in the charset of this locale.
 export LC_ALL=C.UTF-8
 exe=$(realpath "$1")
@@ -28,14 +29,8 @@ fail() {
   exit 1
 }
 
-make_tree() {
-  mkdir -p "$1/Ünïcödé/日本語" "$1/space here" "$1/empty"
-  printf 'abc' >"$1/a.txt"
-  printf 'déjà vu\n' >"$1/Ünïcödé/café.txt"
-  printf '\000\001\002' >"$1/Ünïcödé/日本語/ファイル.bin"
-  printf '' >"$1/space here/zero length"
-  head -c 300000 /dev/zero | tr '\000' 'x' >"$1/space here/large.dat"
-}
+# shellcheck source=tests/windows/sample-tree.sh
+. "$here/sample-tree.sh"
 
 # make_with PROGRAM FOLDER [ARGUMENT]: starts the window, has Go! clicked, waits for the
 # window to close, and compares the report's end and Linux's check with FOLDER's files.
