@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/file.h>
@@ -29,6 +30,15 @@ void MakeLongSparseFile(const std::string& Path)
 {
     WriteBytes(Path, "");
     ASSERT_EQ(truncate(Path.c_str(), off_t{1} << 30), 0);
+}
+
+// Has the file's blocks allocated, so that the file system can tell their place.
+void SettleOnDisk(const std::string& Path)
+{
+    const int Descriptor = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(Descriptor, 0);
+    EXPECT_EQ(fsync(Descriptor), 0);
+    close(Descriptor);
 }
 
 struct TRun {
@@ -136,6 +146,11 @@ TEST_P(AbortDuringLongFile, StopsTheFileWhichGetsNoResult)
     const std::string First = Root.Make("a", "a");
     MakeLongSparseFile(Root.Path() + "/long");
     Root.Make("c", "abc");
+    // One job reads in the order of the files' places on the disk, and by inode number
+    // where a file has none yet. Settled on the disk, the small files come before the
+    // sparse one, which has no place, whatever numbers the file system handed out.
+    for (const char* Small : {"a", "c"})
+        SettleOnDisk(Root.Path(Small));
     const std::string Checkfile = Root.Make("list.MD5", std::string(SumOfA) + "|a\r\n" + std::string(32, '0')
                                                             + "|long\r\n" + SumOfAbc + "|c\r\n");
     // The first events while "long" is shown come right before its hashing; any later
