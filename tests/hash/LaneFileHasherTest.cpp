@@ -31,6 +31,18 @@ TResult Expected(const std::string& Path)
     return {Code, Code == HashErrNone ? Digest : ""};
 }
 
+// A pull that hands out the next of Paths, one file a pull, ticket I for Paths[I].
+TLaneNextFiles OneFileAPull(const std::vector<std::string>& Paths, size_t& Next)
+{
+    return [&Paths, &Next](TLaneFile* Files, unsigned) {
+        if (Next == Paths.size())
+            return 0u;
+        Files[0] = {Next, Paths[Next]};
+        ++Next;
+        return 1u;
+    };
+}
+
 class LaneFileHasherTest : public ::testing::TestWithParam<TLaneKind> {
 protected:
     void SetUp() override
@@ -44,6 +56,20 @@ protected:
         const std::vector<std::string>& Paths, const TLaneKeepGoing& KeepGoing = [] { return true; })
     {
         return HashPathsInLanes(GetParam(), Paths, KeepGoing, [this](uint64_t Bytes) { BytesRead += Bytes; });
+    }
+
+    // One run of the lanes with Pull handing out the files, each result added to Results
+    // by its ticket, which no other result may have had.
+    void RunPulling(const TLaneNextFiles& Pull, std::map<uint64_t, TResult>& Results)
+    {
+        HashFilesInLanes(
+            GetParam(), Pull,
+            [&Results](std::vector<TLaneResult>& Done) {
+                for (TLaneResult& Result : Done)
+                    EXPECT_TRUE(Results.emplace(Result.Ticket, TResult{Result.Code, std::move(Result.Digest)}).second)
+                        << "ticket " << Result.Ticket;
+            },
+            [] { return true; });
     }
 
     TTempFolder Folder;
@@ -98,23 +124,14 @@ TEST_P(LaneFileHasherTest, NoFileForNowLetsTheBusyLanesGoOn)
     std::map<uint64_t, TResult> Results;
     size_t Next = 0;
     bool Ready = false;
+    const TLaneNextFiles Pull = OneFileAPull(Paths, Next);
     while (Next < Paths.size()) {
-        HashFilesInLanes(
-            GetParam(),
-            [&](TLaneFile* Files, unsigned) {
+        RunPulling(
+            [&](TLaneFile* Files, unsigned Room) {
                 Ready = !Ready;
-                if (!Ready || Next == Paths.size())
-                    return 0u;
-                Files[0] = {Next, Paths[Next]};
-                ++Next;
-                return 1u;
+                return Ready ? Pull(Files, Room) : 0u;
             },
-            [&](std::vector<TLaneResult>& Done) {
-                for (TLaneResult& Result : Done)
-                    EXPECT_TRUE(Results.emplace(Result.Ticket, TResult{Result.Code, std::move(Result.Digest)}).second)
-                        << "ticket " << Result.Ticket;
-            },
-            [] { return true; });
+            Results);
     }
     ASSERT_EQ(Results.size(), Paths.size());
     for (size_t Ticket = 0; Ticket < Paths.size(); ++Ticket)
@@ -135,20 +152,7 @@ TEST_P(LaneFileHasherTest, FilesThatEndAtOnceNeverEndTheRunEarly)
                                     : Folder.Make("empty" + std::to_string(I), ""));
         std::map<uint64_t, TResult> Results;
         size_t Next = 0;
-        HashFilesInLanes(
-            GetParam(),
-            [&](TLaneFile* Files, unsigned) {
-                if (Next == Paths.size())
-                    return 0u;
-                Files[0] = {Next, Paths[Next]};
-                ++Next;
-                return 1u;
-            },
-            [&](std::vector<TLaneResult>& Done) {
-                for (TLaneResult& Result : Done)
-                    Results.emplace(Result.Ticket, TResult{Result.Code, std::move(Result.Digest)});
-            },
-            [] { return true; });
+        RunPulling(OneFileAPull(Paths, Next), Results);
         ASSERT_EQ(Results.size(), Paths.size());
         for (size_t Ticket = 0; Ticket < Paths.size(); ++Ticket)
             EXPECT_EQ(Results.at(Ticket), Expected(Paths[Ticket])) << Paths[Ticket];
